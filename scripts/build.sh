@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the page, the stand-in agent and the host (build/bin/veldrane).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+npm run --silent build
+cmake -S host -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build build -j"$(nproc)"

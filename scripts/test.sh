@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets everything up, then runs every suite: types, unit and view tests,
+# host tests, and the end-to-end tests of the real binary under Xvfb.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+"$ROOT/scripts/setup.sh"
+
+echo "== typecheck"
+npx tsc -p tsconfig.json --noEmit
+
+echo "== unit and view tests"
+npx vitest run
+
+echo "== host tests"
+ctest --test-dir build --output-on-failure -j2
+
+if compgen -G "e2e/*.e2e.ts" >/dev/null; then
+  echo "== end-to-end tests"
+  "$ROOT/scripts/with-display.sh" npx vitest run -c vitest.e2e.config.ts
+fi
