@@ -21,6 +21,7 @@ export default defineConfig({
           name: "agent-sim",
           environment: "node",
           include: ["agent-sim/**/*.test.ts"],
+          globalSetup: ["agent-sim/test/global-setup.ts"],
           testTimeout: 20000,
         },
       },

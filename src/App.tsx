@@ -1,4 +1,65 @@
-// Root of the interface. Replaced by the conversation root as it lands.
-export function App() {
-  return <div className="app-root">Veldrane</div>;
+// The root of the interface: starts the agent, shows the start-up failure
+// screen while no tab exists, and otherwise keeps every tab's runtime alive
+// with only the focused one visible.
+import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
+import { RootController } from "./root/root-controller";
+import type { TabMeta } from "./root/root-state";
+import { StartupFailure } from "./ui/startup-failure";
+import { TabRuntimeView } from "./ui/tab-view";
+
+export interface AppProps {
+  /** A prepared root, for tests that drive frames by hand. */
+  controller?: RootController;
 }
+
+export function App({ controller: given }: AppProps) {
+  const [controller] = useState(() => given ?? new RootController());
+  useEffect(() => {
+    // Cancellation marks make the double run of development mode harmless:
+    // the first start-up is cancelled before it can spawn.
+    controller.start();
+    return controller.stop;
+  }, [controller]);
+  const root = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
+
+  if (root.failure !== null && root.tabs.length === 0) {
+    return <StartupFailure details={root.failure.details} onRetry={controller.retry} />;
+  }
+  return (
+    <div className="app-root" data-testid="app-root" style={{ height: "100%" }}>
+      {root.tabs.map((tab) => (
+        <TabSlot
+          key={tab.id}
+          tabId={tab.id}
+          tabs={root.tabs}
+          focusedTabId={root.focusedTabId}
+          controller={controller}
+        />
+      ))}
+    </div>
+  );
+}
+
+const TabSlot = memo(function TabSlot(props: {
+  tabId: string;
+  tabs: TabMeta[];
+  focusedTabId: string;
+  controller: RootController;
+}) {
+  const { tabId, controller } = props;
+  const onCloseTab = useCallback(() => controller.closeTab(tabId), [controller, tabId]);
+  return (
+    <TabRuntimeView
+      tabId={tabId}
+      focused={tabId === props.focusedTabId}
+      registerDispatch={controller.registerDispatch}
+      onNewTab={controller.openTab}
+      onCloseTab={onCloseTab}
+      closeTab={controller.closeTab}
+      canCloseTab={props.tabs.length > 1}
+      tabs={props.tabs}
+      focusedTabId={props.focusedTabId}
+      setFocusedTabId={controller.focusTab}
+    />
+  );
+});

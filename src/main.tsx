@@ -1,6 +1,15 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "katex/dist/katex.min.css";
+import "./styles/index.css";
+import "./i18n";
+import { applyPlatformMarker } from "./platform";
+import { initAppearance } from "./theme";
 import { App } from "./App";
+
+// Before the first render, so the first frame already has the right colours, size and font.
+applyPlatformMarker();
+initAppearance();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

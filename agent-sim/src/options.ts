@@ -1,0 +1,47 @@
+import * as os from "node:os";
+import * as path from "node:path";
+
+export interface Options {
+  /** The folder that holds every piece of the stand-in's state. */
+  home: string;
+  /** Deterministic fast mode: fixed clock and ids, no pacing. */
+  fast: boolean;
+  /** A model key to store at start when none is stored yet (lets end-to-end runs start ready). */
+  seedApiKey?: string;
+  /** Folder of the first tab at the very first start. */
+  initialWorkspace: string;
+}
+
+export const USAGE = "usage: index.js desktop [--home <folder>]";
+
+/**
+ * Reads the command line and the environment. `desktop` is the only mode; it is accepted
+ * anywhere among the arguments so that launchers may add options before or after it.
+ */
+export function parseOptions(argv: string[], env: NodeJS.ProcessEnv, cwd: string): Options | string {
+  let home: string | undefined;
+  let sawDesktop = false;
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i]!;
+    if (arg === "desktop") sawDesktop = true;
+    else if (arg === "--home") {
+      const value = argv[++i];
+      if (!value) return `--home needs a folder\n${USAGE}`;
+      home = value;
+    } else if (arg.startsWith("--home=")) home = arg.slice("--home=".length);
+    else return `unknown argument: ${arg}\n${USAGE}`;
+  }
+  if (!sawDesktop) return `only the desktop mode is supported\n${USAGE}`;
+  home ??= env.VELDRANE_SIM_HOME || defaultHome(env);
+  return {
+    home: path.resolve(cwd, home),
+    fast: env.VELDRANE_SIM_FAST === "1",
+    seedApiKey: env.VELDRANE_SIM_API_KEY?.trim() || undefined,
+    initialWorkspace: cwd,
+  };
+}
+
+function defaultHome(env: NodeJS.ProcessEnv): string {
+  const base = env.XDG_DATA_HOME || path.join(os.homedir(), ".local", "share");
+  return path.join(base, "veldrane-sim");
+}

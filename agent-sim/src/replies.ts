@@ -1,0 +1,175 @@
+/**
+ * Canned texts of the scripted model. The default answer exercises everything the interface
+ * renders: headings, lists, a table, code in several languages, inline and display math and
+ * file references.
+ */
+
+export const KEYWORD_HELP: [string, string][] = [
+  ["help", "this list"],
+  ["reasoning", "think out loud first, then answer"],
+  ["read_file [path]", "read a workspace file (default: README.md or the first file found)"],
+  ["write_file [path]", "write a new notes file (default: veldrane-notes.md)"],
+  ["edit_file [path]", "edit a file and show the diff (default: veldrane-demo.md)"],
+  ["multi_edit", "edit two files in one call"],
+  ["run_command [command]", "run a shell command after approval (default: ls -la)"],
+  ["git_status", "run git status after approval"],
+  ["run_background [command]", "start a background job after approval (default: a counting loop)"],
+  ["outside", "read a path outside the workspace (asks for path access)"],
+  ["choice", "ask you to pick an option"],
+  ["plan", "propose a plan with steps, a checkpoint and a revision"],
+  ["warning", "emit a low and a high warning"],
+  ["recoverable_error", "end with a recoverable loop error"],
+  ["hard_error", "end with a hard loop error"],
+  ["long", "stream a very long answer (about 200 KB)"],
+  ["hostile", "answer with markup that must be shown inert"],
+  ["remember <text>", "save a project memory entry"],
+];
+
+export function helpText(): string {
+  const rows = KEYWORD_HELP.map(([k, d]) => `| \`${k}\` | ${d} |`).join("\n");
+  return [
+    "## Stand-in agent keywords",
+    "",
+    "Put one of these words in a message to pick a scenario; anything else gets the sample answer.",
+    "",
+    "| Keyword | Scenario |",
+    "|---|---|",
+    rows,
+    "",
+    "Commands without a keyword: `/compact` folds the history, `/retry` takes back your last message, `/btw <question>` asks a side question.",
+  ].join("\n");
+}
+
+export function defaultAnswer(message: string): string {
+  const quoted = message.length > 80 ? `${message.slice(0, 77)}…` : message;
+  return [
+    `## Answer to: ${quoted.replace(/\n/g, " ")}`,
+    "",
+    "Here is a tour of what an answer can hold. The entry point is src/app.ts:42, and the config lives in `tsconfig.json`.",
+    "",
+    "### Steps",
+    "",
+    "1. Read the **request** and the surrounding code.",
+    "2. Make the *smallest* change that works:",
+    "   - keep the public interface;",
+    "   - add a test first.",
+    "3. Run the checks and ~~guess~~ measure.",
+    "",
+    "- [x] understood the task",
+    "- [ ] written the patch",
+    "",
+    "### Comparison",
+    "",
+    "| Approach | Cost | Risk |",
+    "|---|---:|---|",
+    "| Patch in place | 1 h | low |",
+    "| Rewrite module | 1 d | medium |",
+    "| New service | 1 w | high |",
+    "",
+    "### Code",
+    "",
+    "```ts",
+    "export function clamp(x: number, lo: number, hi: number): number {",
+    "  return Math.min(hi, Math.max(lo, x));",
+    "}",
+    "```",
+    "",
+    "```python",
+    "def mean(xs: list[float]) -> float:",
+    "    return sum(xs) / len(xs) if xs else 0.0",
+    "```",
+    "",
+    "```rust",
+    "fn gcd(a: u64, b: u64) -> u64 {",
+    "    if b == 0 { a } else { gcd(b, a % b) }",
+    "}",
+    "```",
+    "",
+    "```bash",
+    "npm run build:agent && npx vitest run --project agent-sim",
+    "```",
+    "",
+    "```json",
+    '{ "name": "demo", "private": true }',
+    "```",
+    "",
+    "### Math",
+    "",
+    "The cache hit rate is $r = \\frac{h}{h + m}$, and over $n$ calls the cost is",
+    "",
+    "$$",
+    "C = \\sum_{i=1}^{n} \\left( p_h h_i + p_m m_i + p_c c_i \\right)",
+    "$$",
+    "",
+    "> Tip: type `help` to see the scenarios of this stand-in agent.",
+    "",
+    "See also [the docs](https://example.com/docs) and the test in src/app.test.ts.",
+  ].join("\n");
+}
+
+export function reasoningText(message: string): string {
+  return [
+    `The user asks: "${message.slice(0, 60)}". Let me think about what they need.`,
+    "",
+    "First, the scope: this is about the workspace, so I should look at the **structure** before answering.",
+    "",
+    "Second, the risk: nothing here writes files, so no approval is needed. I'll answer with `code` and a short list.",
+  ].join("\n");
+}
+
+/** About 200 KB of Markdown in numbered sections, for streaming and rendering load. */
+export function longAnswer(targetChars = 200_000): string {
+  const parts: string[] = ["# A very long answer", ""];
+  let size = 0;
+  for (let i = 1; size < targetChars; i++) {
+    const section = [
+      `## Section ${i}`,
+      "",
+      `Paragraph ${i}: streaming must stay smooth while this grows. Finished blocks should not be parsed again on every frame, only the open last block. `.repeat(3),
+      "",
+      `- item ${i}.1 with \`inline code\``,
+      `- item ${i}.2 with **bold** and *italic*`,
+      "",
+      "```ts",
+      `const section${i} = ${i} * 2; // ${"x".repeat(40)}`,
+      "```",
+      "",
+    ].join("\n");
+    parts.push(section);
+    size += section.length;
+  }
+  return parts.join("\n");
+}
+
+const HOSTILE_HTML = [
+  '<script>window.__pwned = "script"</script>',
+  '<img src=x onerror="window.__pwned=\'img\'">',
+  '<a href="javascript:window.__pwned=\'link\'">click me</a>',
+  '<a href="data:text/html,<script>alert(1)</script>">data link</a>',
+  '<iframe src="http://203.0.113.5/frame"></iframe>',
+  '<div onmouseover="window.__pwned=\'hover\'">hover</div>',
+].join("\n");
+
+export function hostileAnswer(): string {
+  return [
+    "## Content that must stay inert",
+    "",
+    HOSTILE_HTML,
+    "",
+    "[a javascript: link](javascript:window.__pwned='md-link')",
+    "",
+    "[a data: link](data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==)",
+    "",
+    "![remote image](http://203.0.113.5/x.png)",
+    "",
+    "<svg onload=\"window.__pwned='svg'\"><circle r=5 /></svg>",
+  ].join("\n");
+}
+
+export function hostileReasoning(): string {
+  return `Reasoning can carry markup too: <script>window.__pwned="reasoning"</script> <img src=x onerror="window.__pwned='reasoning-img'"> ![x](http://203.0.113.5/x.png)`;
+}
+
+export function hostileToolOutput(): string {
+  return `<html><body>${HOSTILE_HTML}\n<img src="http://203.0.113.5/x.png"></body></html>`;
+}

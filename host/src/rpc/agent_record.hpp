@@ -1,0 +1,74 @@
+#pragma once
+// The agent record (one per host) and the agent child record it shares with the
+// agent's exit watcher and with the stop procedure.
+//
+// Lock rule: no code path holds AgentRecord::lock and AgentChild::lock at once.
+
+#include "platform/file_descriptor.hpp"
+#include "platform/process.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace veldrane::rpc {
+
+struct AgentChild {
+  explicit AgentChild(platform::ChildProcess started) : process(std::move(started)) {}
+
+  std::mutex lock;
+  // Signalled when the process is reaped, so a sleeping exit watcher ends at once.
+  std::condition_variable reaped_signal;
+  // Guarded by `lock`. process.reaped() is the record's state: running or reaped.
+  platform::ChildProcess process;
+};
+
+// Counts the agent threads still running so the owner can outwait them: they use the
+// event sink, which must outlive them.
+class AgentThreads {
+ public:
+  // Starts fn on a detached thread. Failing to start a thread ends the host: an agent
+  // whose output nobody reads would stall.
+  void start(std::function<void()> fn) noexcept;
+  // True when every started thread has returned within `bound`.
+  bool wait_idle(std::chrono::milliseconds bound);
+
+ private:
+  // Shared with the threads, which may outlive this object.
+  struct Count {
+    std::mutex lock;
+    std::condition_variable idle;
+    int running = 0;
+  };
+  std::shared_ptr<Count> count_ = std::make_shared<Count>();
+};
+
+struct AgentRecord {
+  // The part that leaves the record when the agent is stopped or seen to end.
+  struct Taken {
+    std::shared_ptr<AgentChild> agent;
+    platform::FileDescriptor stdin_pipe;
+    std::uint32_t pid = 0;
+  };
+
+  std::mutex lock;
+  // Guarded by `lock`; stdin_pipe is open exactly while agent is present.
+  std::shared_ptr<AgentChild> agent;
+  platform::FileDescriptor stdin_pipe;
+  std::uint32_t pid = 0;
+
+  AgentThreads threads;
+
+  // Takes the agent out, whichever it is. Call with `lock` held.
+  Taken take_locked();
+  // Takes the agent out only if it is still `expected`: the watcher of an agent that
+  // was already stopped must not remove a newer one. Locks `lock` itself.
+  std::optional<Taken> take_if_current(const std::shared_ptr<AgentChild>& expected);
+  std::optional<std::uint32_t> current_pid();
+};
+
+}  // namespace veldrane::rpc

@@ -1,0 +1,20 @@
+#pragma once
+// Hands one host event to the page. A failed broadcast is ignored: the agent's
+// stream goes on, and an exception must not end a relay thread (or the host).
+
+#include "shell/host_api.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace veldrane::rpc {
+
+inline void broadcast(EventSink& events, std::string_view event, std::string payload_json) noexcept {
+  try {
+    events.emit(event, std::move(payload_json));
+  } catch (...) {
+  }
+}
+
+}  // namespace veldrane::rpc

@@ -1,0 +1,40 @@
+#pragma once
+// RpcState: the host's record of its one agent process.
+
+#include "rpc/agent_record.hpp"
+#include "rpc/launch_plan.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veldrane::rpc {
+
+class RpcState {
+ public:
+  using Discover = std::function<DiscoveryResult()>;
+
+  // Discovers the agent from the host's environment at each rpc_spawn.
+  RpcState();
+  // With another discovery (tests start helper programs this way).
+  explicit RpcState(Discover discover);
+  RpcState(const RpcState&) = delete;
+  RpcState& operator=(const RpcState&) = delete;
+  // Stops a remaining agent and briefly outwaits its threads, which use the event sink.
+  ~RpcState();
+
+  AgentRecord& record() { return *record_; }
+  // The exit watcher keeps the record alive for as long as it runs.
+  const std::shared_ptr<AgentRecord>& shared_record() { return record_; }
+  DiscoveryResult discover() const { return discover_(); }
+
+  // The running agent's process id, if there is one.
+  std::optional<std::uint32_t> agent_pid() { return record_->current_pid(); }
+
+ private:
+  std::shared_ptr<AgentRecord> record_ = std::make_shared<AgentRecord>();
+  Discover discover_;
+};
+
+}  // namespace veldrane::rpc

@@ -1,0 +1,165 @@
+#include "shell/gtk/gtk_app_shell.hpp"
+
+#include "shell/app_identity.hpp"
+#include "shell/gtk/automation.hpp"
+#include "shell/gtk/content_scheme.hpp"
+#include "shell/gtk/facilities.hpp"
+#include "shell/gtk/navigation_policy.hpp"
+#include "shell/window_config.hpp"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace veldrane::shell::gtk {
+
+GtkAppShell::GtkAppShell(ShellOptions options)
+    : options_(std::move(options)), delivery_(new EventDelivery()), assets_(embedded_assets()) {}
+
+GtkAppShell::~GtkAppShell() {
+  window_.reset();
+  if (content_manager_) g_object_unref(content_manager_);
+  if (context_) g_object_unref(context_);
+  // delivery_ stays: agent threads may still emit into it.
+}
+
+void GtkAppShell::register_command(std::string name, CommandHandler handler) {
+  router_.add_command(std::move(name), std::move(handler));
+}
+
+void GtkAppShell::register_operation(std::string name, FacilityHandler handler) {
+  router_.add_operation(std::move(name), std::move(handler));
+}
+
+void GtkAppShell::register_facilities() {
+  register_common_facilities(*this);
+  register_window_facility(*this);
+  register_webview_facility(*this);
+  register_dialog_facility(*this);
+  register_opener_facility(*this);
+  register_notification_facility(*this);
+  register_process_facility(*this);
+}
+
+EventSink& GtkAppShell::events() { return delivery_->queue; }
+
+void GtkAppShell::on_startup(std::function<void(ShellWindow*)> hook) { startup_hook_ = std::move(hook); }
+
+void GtkAppShell::on_exit_requested(std::function<void()> hook) { exit_hook_ = std::move(hook); }
+
+WebKitWebContext* GtkAppShell::create_web_context() {
+  // Storage of the page (local storage, caches) per user, under the application's identifier.
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), std::string(kAppIdentifier).c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), std::string(kAppIdentifier).c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_content_scheme(context, assets_);
+  if (options_.automation) allow_automation(context, [this] { return view(); });
+  return context;
+}
+
+WebKitWebView* GtkAppShell::create_web_view() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                 //
+                                            "web-context", context_,                              //
+                                            "user-content-manager", content_manager_,             //
+                                            "settings", settings,                                 //
+                                            "is-controlled-by-automation", options_.automation,  //
+                                            nullptr));
+  g_object_unref(settings);
+  apply_navigation_policy(view);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
+  return view;
+}
+
+int GtkAppShell::run() {
+  context_ = create_web_context();
+  content_manager_ = create_bridge();
+  WebKitWebView* view = create_web_view();
+  delivery_->view = view;
+
+  window_ = std::make_unique<MainWindow>(kMainWindow, events(), window_state_file());
+  window_->set_content(GTK_WIDGET(view));
+  g_signal_connect(window_->gtk_window(), "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_->gtk_window(), "destroy", G_CALLBACK(on_window_destroyed), this);
+  g_unix_signal_add(SIGTERM, on_terminate_signal, this);
+  g_unix_signal_add(SIGINT, on_terminate_signal, this);
+  g_unix_signal_add(SIGHUP, on_terminate_signal, this);
+
+  webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
+  window_->show();
+  if (startup_hook_) startup_hook_(main_window());
+
+  gtk_main();
+  return 0;
+}
+
+void GtkAppShell::prepare_to_leave() {
+  if (auto* window = main_window()) window->save_state();
+  if (exit_hook_) exit_hook_();
+}
+
+void GtkAppShell::request_exit() {
+  if (exiting_) return;
+  exiting_ = true;
+  if (auto* window = main_window()) {
+    window->save_state();
+    // Gone from the screen at once, even while the agent gets its grace period.
+    gtk_widget_hide(GTK_WIDGET(window->gtk_window()));
+    gdk_display_flush(gdk_display_get_default());
+  }
+  prepare_to_leave();
+  if (auto* window = main_window()) {
+    gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));  // ends the loop through on_window_destroyed
+  } else {
+    gtk_main_quit();
+  }
+}
+
+gboolean GtkAppShell::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkAppShell*>(self)->request_exit();
+  return TRUE;  // the window is already closed
+}
+
+void GtkAppShell::on_window_destroyed(GtkWidget*, gpointer) { gtk_main_quit(); }
+
+void GtkAppShell::on_view_destroyed(GtkWidget*, gpointer self) {
+  static_cast<GtkAppShell*>(self)->delivery_->view = nullptr;
+}
+
+void GtkAppShell::on_view_close(WebKitWebView*, gpointer self) {
+  // The page or the WebDriver session closed the view: that closes the application.
+  static_cast<GtkAppShell*>(self)->request_exit();
+}
+
+gboolean GtkAppShell::on_terminate_signal(gpointer self) {
+  static_cast<GtkAppShell*>(self)->request_exit();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veldrane::shell::gtk
+
+namespace veldrane::shell {
+
+Result<std::unique_ptr<AppShell>> create_app_shell(ShellOptions options) {
+  using R = Result<std::unique_ptr<AppShell>>;
+  g_set_prgname(std::string(kAppIdentifier).c_str());
+  g_set_application_name(std::string(kProductName).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return R::failure(std::string("cannot open the display ") +
+                      (display && *display ? display : "(DISPLAY is not set)"));
+  }
+  return R::success(std::make_unique<gtk::GtkAppShell>(std::move(options)));
+}
+
+}  // namespace veldrane::shell

@@ -1,0 +1,104 @@
+#include "workspace/pasted_images.hpp"
+
+#include "workspace/file_io.hpp"
+#include "workspace/system_error.hpp"
+#include "workspace/utf8_text.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace veldrane::workspace {
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+namespace {
+
+constexpr unsigned kMaxNameAttempts = 1000;
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Made private to the user: the temporary folder is shared with other users.
+std::optional<std::string> ensure_folder(const fs::path& dir) {
+  std::error_code ec;
+  if (dir.has_parent_path()) {
+    fs::create_directories(dir.parent_path(), ec);
+    if (ec) return ec.message();
+  }
+  if (::mkdir(dir.c_str(), 0700) == 0) return std::nullopt;
+  int error = errno;
+  if (error == EEXIST && fs::is_directory(dir, ec)) return std::nullopt;
+  return system_error_text(error);
+}
+
+}  // namespace
+
+fs::path pasted_images_dir() {
+  const char* tmp = std::getenv("TMPDIR");
+  fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+  return base / kPastedImagesFolder;
+}
+
+std::string image_extension(std::optional<std::string_view> requested) {
+  if (!requested) return "png";
+  std::string_view text = trim_unicode_space(*requested);
+  while (text.starts_with('.')) text.remove_prefix(1);
+  if (text.empty() || text.size() > kLongestImageExtension) return "png";
+  std::string out;
+  for (char c : text) {
+    if (!is_ascii_alnum(c)) return "png";
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
+std::string pasted_image_name(std::int64_t millis, std::string_view extension, unsigned attempt) {
+  std::string name = "veldrane-pasted-" + std::to_string(millis);
+  if (attempt > 0) name += "-" + std::to_string(attempt);
+  name += '.';
+  name += extension;
+  return name;
+}
+
+CommandResult save_pasted_image(const fs::path& dir, std::string_view bytes,
+                                std::optional<std::string_view> extension, system_clock::time_point now) {
+  std::string ext = image_extension(extension);
+  if (auto error = ensure_folder(dir)) return CommandResult::failure("mkdir failed: " + *error);
+
+  auto since_epoch = now.time_since_epoch();
+  if (since_epoch < system_clock::duration::zero()) {
+    return CommandResult::failure("clock error: the system clock is set before 1970-01-01");
+  }
+  auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+
+  for (unsigned attempt = 0;; ++attempt) {
+    fs::path file = dir / pasted_image_name(millis, ext, attempt);
+    auto error = write_whole_file(file, bytes, WriteMode::create_new);
+    if (!error) return CommandResult::success(utf8_lossy(file.string()));
+    if (error->code != EEXIST || attempt + 1 >= kMaxNameAttempts) {
+      return CommandResult::failure("write failed: " + error->text);
+    }
+  }
+}
+
+void remove_stale_pasted_images(const fs::path& dir, system_clock::time_point now) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  if (ec) return;
+  if (now.time_since_epoch() < kPastedImageLifetime) return;  // nothing can be that old
+  const system_clock::time_point cutoff = now - kPastedImageLifetime;
+  for (; !ec && it != end; it.increment(ec)) {
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    auto modified = system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    if (modified < cutoff) ::unlink(it->path().c_str());
+  }
+}
+
+}  // namespace veldrane::workspace

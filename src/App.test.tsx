@@ -1,0 +1,112 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { App } from "./App";
+import { RootController } from "./root/root-controller";
+import { installRpcTestHost, ManualFrames, settle, type RpcTestHost } from "./root/test-host";
+
+let host: RpcTestHost;
+let frames: ManualFrames;
+
+beforeEach(() => {
+  host = installRpcTestHost();
+  frames = new ManualFrames();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+async function renderApp() {
+  const controller = new RootController(frames);
+  render(
+    <StrictMode>
+      <App controller={controller} />
+    </StrictMode>,
+  );
+  await act(settle);
+  return controller;
+}
+
+const emit = (event: Record<string, unknown>) => act(() => host.emitEvent(event));
+
+describe("App", () => {
+  it("starts the agent once under StrictMode's double mount", async () => {
+    await renderApp();
+    expect(host.spawnCalls).toBe(1);
+    expect(host.listenerCount("rpc:event")).toBe(1);
+    expect(host.sent).toEqual([{ cmd: "desktop_resync" }]);
+  });
+
+  it("shows the failure screen when the spawn fails, and Retry recovers", async () => {
+    host.spawnError = "spawn: node was not found";
+    await renderApp();
+    await act(() => host.emit("rpc:stderr", { data: "hint: install Node" }));
+    expect(screen.getByTestId("startup-failure-details").textContent).toBe("spawn: node was not found\nhint: install Node");
+
+    host.spawnError = undefined;
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await act(settle);
+    expect(screen.queryByTestId("startup-failure")).toBeNull();
+    expect(host.spawnCalls).toBe(2);
+    expect(host.listenerCount("rpc:event")).toBe(1);
+
+    await emit({ type: "$tab_opened", tabId: "t1", workspaceDir: "/home/me/project", active: true });
+    expect(screen.getByRole("tab").textContent).toContain("project");
+  });
+
+  it("shows the exit text when the agent ends before any tab", async () => {
+    await renderApp();
+    await act(() => host.emit("rpc:stderr", { data: "TypeError: x is undefined" }));
+    await act(() => host.emit("rpc:exit", { code: 1 }));
+    expect(screen.getByRole("alert").textContent).toContain("veldrane exited (code 1)\nTypeError: x is undefined");
+  });
+
+  it("shows the focused tab only, streams an answer per frame and sends typed text", async () => {
+    await renderApp();
+    await emit({ type: "$tab_opened", tabId: "a", workspaceDir: "/w/a" });
+    await emit({ type: "$tab_opened", tabId: "b", workspaceDir: "/w/b" });
+    await emit({ type: "$ready", tabId: "a" });
+    const [tabA, tabB] = screen.getAllByTestId("tab-runtime");
+    expect(tabA.hidden).toBe(false);
+    expect(tabB.hidden).toBe(true);
+
+    const input = within(tabA).getByTestId("composer-input");
+    fireEvent.change(input, { target: { value: "  explain this  " } });
+    fireEvent.submit(input.closest("form")!);
+    await act(settle);
+    expect(host.lines.at(-1)).toBe('{"tabId":"a","cmd":"user_input","text":"explain this"}');
+    expect(within(tabA).getAllByTestId("message")[0].textContent).toBe("explain this");
+
+    await emit({ type: "model.turn.started", tabId: "a", turn: 1, model: "m" });
+    await emit({ type: "model.delta", tabId: "a", turn: 1, channel: "content", text: "It " });
+    await emit({ type: "model.delta", tabId: "a", turn: 1, channel: "content", text: "works" });
+    const answer = () => within(tabA).getAllByTestId("message")[1].textContent;
+    expect(answer()).toBe("");
+    act(() => frames.step());
+    expect(answer()).toBe("It works");
+  });
+
+  it("the agent's end shows an error in every tab and keeps them on screen", async () => {
+    await renderApp();
+    await emit({ type: "$tab_opened", tabId: "a" });
+    await emit({ type: "$ready", tabId: "a" });
+    await act(() => host.emit("rpc:exit", { code: null }));
+    expect(screen.queryByTestId("startup-failure")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toContain("veldrane exited (code ?)");
+    expect((screen.getByTestId("composer-send") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("closing and focusing tabs from the tab bar goes through the root", async () => {
+    const controller = await renderApp();
+    await emit({ type: "$tab_opened", tabId: "a" });
+    await emit({ type: "$tab_opened", tabId: "b" });
+    const bar = () => screen.getByRole("tablist");
+    const tab = (id: string) => bar().querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
+    fireEvent.click(tab("b"));
+    expect(controller.getSnapshot().focusedTabId).toBe("b");
+    fireEvent.click(within(tab("a")).getByRole("button", { hidden: true }));
+    await act(settle);
+    expect(host.sent.at(-1)).toEqual({ cmd: "tab_close", tabId: "a" });
+    expect(controller.getSnapshot().focusedTabId).toBe("b");
+  });
+});

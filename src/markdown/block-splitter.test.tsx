@@ -1,0 +1,121 @@
+import { renderToStaticMarkup } from "react-dom/server";
+import { act, render } from "@testing-library/react";
+import fc from "fast-check";
+import { describe, expect, it } from "vitest";
+import { Markdown } from "../Markdown";
+import { blockCuts, splitBlocks, type BlockSplit } from "./block-splitter";
+import { MarkdownBlock } from "./MarkdownBlock";
+
+/** Feeds `text` to the splitter in pieces of `size` characters, as a stream would. */
+function stream(text: string, size: number): BlockSplit {
+  let split: BlockSplit | null = splitBlocks(null, "");
+  for (let end = size; end < text.length + size; end += size) split = splitBlocks(split, text.slice(0, end));
+  return split!;
+}
+
+// Whitespace between block elements differs between one render and several.
+const html = (blocks: readonly string[]) =>
+  renderToStaticMarkup(
+    <>
+      {blocks.map((b, i) => (
+        <MarkdownBlock key={i} source={b} />
+      ))}
+    </>,
+  ).replace(/>\s+</g, "><");
+
+const DOCUMENTS: Array<[string, string, boolean]> = [
+  ["headings and paragraphs", "# Title\n\nFirst para\nwith a break.\n\n## Second\n\nText **bold**.\n\nSetext\n===\n\nEnd", true],
+  ["a loose list spanning blank lines", "Intro\n\n- one\n\n- two\n\n  continued\n\n- three\n\nAfter", true],
+  ["an ordered list with a start", "3. c\n\n4. d\n\n   more d\n\n10. j\n\nDone", true],
+  ["list items interrupted by lists of another kind", "- a\n- b\n\n* c\n\n1. d\n\n2) e", true],
+  ["nested lists with code in an item", "- a\n  - b\n\n    ```js\n    x()\n\n    y()\n    ```\n- c\n\nz", true],
+  ["fenced code with blank lines and a column-0 line", "Before\n\n```python\ndef f():\n\n    return 1\n\nprint(f())\n```\n\nAfter", true],
+  ["a tilde fence holding backtick fences", "~~~md\n```\n\ninside\n```\n~~~\n\nout", true],
+  ["an unclosed fence", "text\n\n```\ncode\n\nmore code", true],
+  ["display math with blank lines", "Formula:\n\n$$\na = b\n\n+ c\n$$\n\nand $x$ inline.\n\n\\[\ny\n\\]", true],
+  ["tables", "| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n\nText\n| h |\n|---|\n| r |\n\nafter", true],
+  ["block quotes", "> one\n\n> two\n> lazy\ncontinued\n\n>> nested\n\nplain", true],
+  ["indented code with blank lines", "para\n\n    code 1\n\n    code 2\n\n  not code\n\nend", true],
+  ["raw HTML spanning blank lines", "<!--\n\ncomment\n\n-->\n\n<div>\n\nx\n\n</div>\n\ntail", true],
+  ["thematic breaks and headings", "a\n\n---\n\nb\n***\n# c\n- - -\nd", true],
+  ["footnotes", "A claim[^1] and another[^n].\n\n- with a list\n\n[^1]: First note.\n\n[^n]: Second note\n    with more.", false],
+  ["reference links defined later", "See [the docs][d] and [x].\n\nMore text.\n\n[d]: https://example.com/docs\n[x]: https://example.com/x", false],
+  ["a reference definition in a list item", "- [a]: https://a.example\n\nuse [a]", false],
+];
+
+describe("splitBlocks", () => {
+  it.each(DOCUMENTS)("renders %s exactly as a whole render", (_label, doc, splits) => {
+    for (const text of [doc, doc + "\n"]) {
+      const whole = html([text]);
+      for (const size of [1, 3, 17, 64]) {
+        const split = stream(text, size);
+        expect(split.blocks.join("")).toBe(text);
+        expect(html(split.blocks)).toBe(whole);
+      }
+    }
+    // Blocks are cut once the line after them is complete.
+    expect(stream(doc + "\n", 5).blocks.length > 1).toBe(splits);
+  });
+
+  it("never changes a closed block while the text grows", () => {
+    const doc = DOCUMENTS.filter(([, , splits]) => splits).map(([, d]) => d).join("\n\n");
+    let split: BlockSplit | null = null;
+    for (let end = 1; end <= doc.length; end += 5) {
+      const next = splitBlocks(split, doc.slice(0, end));
+      if (split) expect(next.done.slice(0, split.done.length)).toEqual(split.done);
+      split = next;
+    }
+    expect(split!.done.length).toBeGreaterThan(20);
+  });
+
+  it("renders a text seen for the first time, or replaced, as one block", () => {
+    const first = splitBlocks(null, "a\n\nb\n\nc");
+    expect(first.blocks).toEqual(["a\n\nb\n\nc"]);
+    const grown = splitBlocks(first, "a\n\nb\n\nc\n\nd\n");
+    expect(grown.blocks).toEqual(["a\n\n", "b\n\n", "c\n\n", "d\n"]);
+    expect(splitBlocks(grown, "x\n\ny").blocks).toEqual(["x\n\ny"]);
+  });
+
+  it.each([
+    ["para\n\n   # indented heading\n\n- list\n", [6, 29]],
+    ["# heading\ntext\n- list\n", []],
+    ["    code\n\n1.\n\npara\n", [14]],
+    ["```\nfenced\n```\n\n1.\n", [16]],
+  ])("cuts %j at the blocks that follow a blank line: %j", (text, cuts) => {
+    expect(blockCuts(text)).toEqual(cuts);
+  });
+
+  const SNIPPETS = [
+    "", "", "text", "more *em* text", "- item", "  - nested", "* star", "1. one", "2) two", "    indented",
+    "```", "```js", "~~~", "$$", "a = b", "| a | b |", "|---|---|", "| 1 | 2 |", "> quote", "# head", "===",
+    "---", "<!--", "-->", "<div>", "[^1]: note", "[l]: https://l.example", "see [l] and [^1]", "\\[ x \\]",
+    "4", "4.", "10. ten", "   ```", "  more", "1.", "-", "  ", "\tcode", "| x", "b | c", "Term", "***", "$x$ and `y`",
+    "> - q", "<script>", "</script>", "~~~~", "$$ y $$", "- [ ] task",
+  ];
+
+  // SPLIT_RUNS=5000 searches much harder (a few minutes).
+  it("matches a whole render for arbitrary mixes of tricky lines", { timeout: 60_000 }, () => {
+    fc.assert(
+      fc.property(fc.array(fc.constantFrom(...SNIPPETS), { maxLength: 24 }), fc.integer({ min: 1, max: 40 }), (lines, size) => {
+        const doc = lines.join("\n");
+        const split = stream(doc, size);
+        expect(split.blocks.join("")).toBe(doc);
+        expect(html(split.blocks)).toBe(html([doc]));
+      }),
+      { numRuns: Number(process.env.SPLIT_RUNS ?? 60) },
+    );
+  });
+});
+
+describe("Markdown while streaming", () => {
+  it("ends with the same page as a whole render", () => {
+    const doc = DOCUMENTS.filter(([, , splits]) => splits).map(([, d]) => d).join("\n\n");
+    const view = render(<Markdown text="" />);
+    for (let end = 1; end <= doc.length + 40; end += 40) {
+      act(() => view.rerender(<Markdown text={doc.slice(0, end)} />));
+    }
+    const streamed = view.container.querySelector(".md")!.innerHTML.replace(/>\s+</g, "><");
+    const whole = render(<Markdown text={doc} />).container.querySelector(".md")!;
+    expect(streamed).toBe(whole.innerHTML.replace(/>\s+</g, "><"));
+  });
+});

@@ -1,0 +1,117 @@
+// A streaming answer grows at its end. Parsing and rendering it whole on every
+// frame costs time in proportion to its length (about a second for 200 KB), so
+// it is cut into top-level blocks: blocks the parser has closed never change
+// again and keep their rendering; only the open last block is re-read.
+//
+// Cuts come from the real parser (same extensions as the renderer), run on
+// the whole lines of the open tail only: a top-level block that is followed
+// by another one is closed for good, so parsing can restart at the next
+// block's first line.
+// Definitions (reference links, footnotes) reach across blocks, so a text
+// that may hold one is rendered whole.
+import remarkGfm from "remark-gfm";
+import remarkMath from "remark-math";
+import remarkParse from "remark-parse";
+import { unified } from "unified";
+import type { RootContent } from "mdast";
+
+const parser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
+
+// "[label]: …" or "[^note]: …" at the start of a line, possibly inside list
+// items or block quotes. Loose on purpose: a false hit only costs speed.
+const DEFINITION = /^[ \t>*+\-\d.)]*\[[^\]]+\]:/m;
+
+export function mayHaveDefinitions(text: string): boolean {
+  return DEFINITION.test(text);
+}
+
+/**
+ * Offsets (line starts) at which `text` may be cut into independently
+ * rendered pieces: starts of top-level blocks that follow a blank line.
+ * The parser reads a block's first line differently right after some blocks
+ * ("4." directly after a paragraph is text, alone it is a list), and around
+ * indented code (which may go on past blank lines) even a blank line does not
+ * reset it, so no cut is made next to indented code.
+ */
+export function blockCuts(text: string): number[] {
+  const tree = parser.parse(text);
+  const cuts: number[] = [];
+  let previous: RootContent | undefined;
+  for (const child of tree.children) {
+    const offset = child.position?.start.offset;
+    if (offset === undefined) continue;
+    const lineStart = text.lastIndexOf("\n", offset - 1) + 1;
+    const prevEnd = previous?.position?.end.offset;
+    if (
+      previous &&
+      prevEnd !== undefined &&
+      lineStart > prevEnd &&
+      followsBlankLine(text, lineStart) &&
+      !isIndentedCode(previous, text) &&
+      !isIndentedCode(child, text)
+    ) {
+      cuts.push(lineStart);
+    }
+    previous = child;
+  }
+  return cuts;
+}
+
+function followsBlankLine(text: string, lineStart: number): boolean {
+  if (lineStart === 0) return false;
+  const prevLineStart = text.lastIndexOf("\n", lineStart - 2) + 1;
+  return /^[ \t\r]*$/.test(text.slice(prevLineStart, lineStart - 1));
+}
+
+function isIndentedCode(node: RootContent, text: string): boolean {
+  if (node.type !== "code") return false;
+  const start = node.position?.start.offset ?? 0;
+  return !/^[ \t]*(```|~~~)/.test(text.slice(text.lastIndexOf("\n", start - 1) + 1, start + 3));
+}
+
+export interface BlockSplit {
+  /** The source text the split was made for. */
+  readonly text: string;
+  /** Closed blocks, in order; they never change while the text only grows. */
+  readonly done: readonly string[];
+  /** Total length of the closed blocks: the open tail starts here. */
+  readonly doneLength: number;
+  /** Length of the whole lines already looked at for cuts. */
+  readonly checkedLength: number;
+  /** Every block to render: the closed ones, then the open tail (when not empty). */
+  readonly blocks: readonly string[];
+}
+
+function make(text: string, done: readonly string[], doneLength: number, checkedLength: number): BlockSplit {
+  const tail = text.slice(doneLength);
+  return { text, done, doneLength, checkedLength, blocks: tail === "" ? done : [...done, tail] };
+}
+
+/**
+ * The blocks of `text`, reusing `prev` when `text` extends it. A text seen for
+ * the first time (or replaced rather than extended) is one block: a finished
+ * answer loaded from a session is rendered once, whole, without an extra parse.
+ * Concatenating the blocks always gives `text` back.
+ */
+export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
+  if (prev && prev.text === text) return prev;
+  if (!prev || mayHaveDefinitions(text) || !text.startsWith(prev.text.slice(0, prev.doneLength))) {
+    return make(text, [], 0, text.length);
+  }
+  // Only whole lines are parsed: a line still being written can change what
+  // the block before it is ("4" is a paragraph that ends a list, "4. d" a
+  // further item of it). So there is nothing new to look at until a line ends.
+  const lastBreak = text.lastIndexOf("\n");
+  if (lastBreak < prev.checkedLength) return make(text, prev.done, prev.doneLength, prev.checkedLength);
+  const checked = lastBreak + 1;
+  const tail = text.slice(prev.doneLength, checked);
+  const cuts = blockCuts(tail);
+  if (cuts.length === 0) return make(text, prev.done, prev.doneLength, checked);
+  const done = [...prev.done];
+  let from = 0;
+  for (const cut of cuts) {
+    done.push(tail.slice(from, cut));
+    from = cut;
+  }
+  return make(text, done, prev.doneLength + from, checked);
+}

@@ -1,0 +1,37 @@
+import { describe, expect, it } from "vitest";
+import { normalizeMathDelimiters } from "./math-delimiters";
+
+describe("normalizeMathDelimiters", () => {
+  it.each([
+    ["no math at all", "no math at all"],
+    [String.raw`\[ x^2 \]`, "$$ x^2 $$"],
+    [String.raw`inline \(a+b\) here`, "inline $a+b$ here"],
+    [String.raw`\[\begin{pmatrix} a \\[2pt] b \end{pmatrix}\]`, String.raw`$$\begin{pmatrix} a \\[2pt] b \end{pmatrix}$$`],
+    [String.raw`\\[`, String.raw`\\[`],
+    [String.raw`\\\[`, String.raw`\\\[`],
+    ["\\[\nE = mc^2\n\\]", "$$\nE = mc^2\n$$"],
+    [String.raw`a \\ b`, String.raw`a \\ b`],
+    [String.raw`$already$ and $$display$$`, String.raw`$already$ and $$display$$`],
+  ])("%j → %j", (input, output) => {
+    expect(normalizeMathDelimiters(input)).toBe(output);
+  });
+
+  it.each([
+    ["a fenced block", "```python\nre.compile(r\"\\[(\\d+)\\]\")\n```", "```python\nre.compile(r\"\\[(\\d+)\\]\")\n```"],
+    ["a tilde fence with a longer closer", "~~~\n\\(x\\)\n~~~~\n\\(y\\)", "~~~\n\\(x\\)\n~~~~\n$y$"],
+    ["a code span", "use `\\[a-z\\]` or \\(x\\)", "use `\\[a-z\\]` or $x$"],
+    ["a double-backtick span", "``a ` \\( b`` \\(c\\)", "``a ` \\( b`` $c$"],
+    ["an indented fence in a list", "- item\n  ```\n  \\[x\\]\n  ```\n\\[y\\]", "- item\n  ```\n  \\[x\\]\n  ```\n$$y$$"],
+    ["an unclosed fence (still streaming)", "\\(a\\)\n```\n\\(b\\)", "$a$\n```\n\\(b\\)"],
+  ])("leaves code as written: %s", (_label, input, output) => {
+    expect(normalizeMathDelimiters(input)).toBe(output);
+  });
+
+  it("does not treat an unmatched backtick as a span across paragraphs", () => {
+    expect(normalizeMathDelimiters("a ` b\n\n\\(x\\) `c`")).toBe("a ` b\n\n$x$ `c`");
+  });
+
+  it("does not take a backtick line with backticks in its info string for a fence", () => {
+    expect(normalizeMathDelimiters("```a``` \\(x\\)\n\\(y\\)")).toBe("```a``` $x$\n$y$");
+  });
+});

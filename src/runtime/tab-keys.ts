@@ -1,0 +1,64 @@
+// The window-wide keys of the focused tab. Only the focused tab listens, so one
+// key press never acts on every open tab.
+
+export type TabKeyCommand =
+  | "toggle_palette"
+  | "close_palette"
+  | "suppress_select_all"
+  | "focus_composer"
+  | "new_chat"
+  | "toggle_workspace_popover"
+  | "toggle_settings"
+  | "toggle_jobs"
+  | "abort";
+
+export interface TabKeyContext {
+  busy: boolean;
+  paletteOpen: boolean;
+  /** The settings dialog, the about dialog, the jobs popover or the workspace popover. */
+  overlayOpen: boolean;
+}
+
+export interface KeyLike {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  altKey: boolean;
+  target: EventTarget | null;
+}
+
+const TEXT_INPUT_TYPES = new Set(["text", "search", "url", "tel", "email", "password", "number", ""]);
+
+/** Whether keys typed here belong to the text under the caret. */
+export function isTextField(target: EventTarget | null): boolean {
+  if (typeof HTMLElement === "undefined" || !(target instanceof HTMLElement)) return false;
+  if (target instanceof HTMLTextAreaElement) return true;
+  if (target instanceof HTMLInputElement) return TEXT_INPUT_TYPES.has(target.type);
+  return target.isContentEditable;
+}
+
+// Ctrl on every platform also means ⌘; letters match in either case.
+const MOD_BINDINGS: Readonly<Record<string, TabKeyCommand>> = {
+  k: "toggle_palette",
+  l: "focus_composer",
+  n: "new_chat",
+  o: "toggle_workspace_popover",
+  ",": "toggle_settings",
+  j: "toggle_jobs",
+};
+
+/** What a key press means for the focused tab, or null when the tab leaves it alone. */
+export function tabKeyCommand(e: KeyLike, ctx: TabKeyContext): TabKeyCommand | null {
+  const mod = e.ctrlKey || e.metaKey;
+  if (mod && !e.altKey) {
+    const key = e.key.toLowerCase();
+    if (key === "a") return isTextField(e.target) ? null : "suppress_select_all";
+    return Object.hasOwn(MOD_BINDINGS, key) ? MOD_BINDINGS[key] : null;
+  }
+  if (e.key === "Escape" && !mod && !e.altKey) {
+    if (ctx.paletteOpen) return "close_palette";
+    // Open dialogs and popovers close themselves on Escape; text fields keep it.
+    if (ctx.busy && !ctx.overlayOpen && !isTextField(e.target)) return "abort";
+  }
+  return null;
+}

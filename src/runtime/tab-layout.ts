@@ -1,0 +1,12 @@
+// The panel layout that the root shares with every tab (collapse flags and
+// the thread width limit). Until the root hands one over, each tab keeps its
+// own collapse flags.
+
+export interface TabLayout {
+  sidebarCollapsed: boolean;
+  contextPanelCollapsed: boolean;
+  toggleSidebar: () => void;
+  toggleContextPanel: () => void;
+  /** Published as `--thread-max-width` and `--composer-max-width`; the views' fallbacks apply when absent. */
+  threadMaxWidth?: number;
+}

@@ -1,0 +1,111 @@
+// What a tab holds besides its conversation: the composer's draft, which
+// dialogs and popovers are open, and the request an abort may give back.
+// Changed only through `reduceTabUi`, so views compare by identity.
+
+/** Where the workspace popover opens, in pixels; none opens it at its default place. */
+export interface PopoverAnchor {
+  top?: number;
+  bottom?: number;
+  left: number;
+}
+
+/** The pages of the settings dialog. */
+export type SettingsPage = "general" | "models" | "mcp" | "skills" | "memory" | "rules" | "billing" | "shortcuts";
+
+export interface TabUiState {
+  draft: string;
+  workspacePopover: { open: boolean; anchor: PopoverAnchor | null };
+  settingsDialog: { open: boolean; page: SettingsPage };
+  jobsOpen: boolean;
+  aboutOpen: boolean;
+  paletteOpen: boolean;
+  /**
+   * The side panels' collapse flags, used only while the root does not hand
+   * the tab a shared layout.
+   */
+  sidebarCollapsed: boolean;
+  contextPanelCollapsed: boolean;
+  /** The text of the running request that an abort may give back, or null. */
+  abortCandidate: string | null;
+}
+
+export const initialTabUiState: TabUiState = {
+  draft: "",
+  workspacePopover: { open: false, anchor: null },
+  settingsDialog: { open: false, page: "general" },
+  jobsOpen: false,
+  aboutOpen: false,
+  paletteOpen: false,
+  sidebarCollapsed: false,
+  contextPanelCollapsed: false,
+  abortCandidate: null,
+};
+
+export type TabUiAction =
+  | { t: "set_draft"; draft: string }
+  | { t: "set_abort_candidate"; candidate: string | null }
+  | { t: "workspace_popover"; open: boolean; anchor?: PopoverAnchor | null }
+  | { t: "settings_dialog"; open: boolean; page?: SettingsPage }
+  | { t: "jobs"; open: boolean }
+  | { t: "about"; open: boolean }
+  | { t: "palette"; open: boolean }
+  | { t: "sidebar"; collapsed: boolean }
+  | { t: "context_panel"; collapsed: boolean };
+
+/** The next state; the same object when nothing changed. */
+export function reduceTabUi(state: TabUiState, action: TabUiAction): TabUiState {
+  switch (action.t) {
+    case "set_draft":
+      return state.draft === action.draft ? state : { ...state, draft: action.draft };
+    case "set_abort_candidate":
+      return state.abortCandidate === action.candidate ? state : { ...state, abortCandidate: action.candidate };
+    case "workspace_popover": {
+      const anchor = action.open ? (action.anchor ?? null) : state.workspacePopover.anchor;
+      if (state.workspacePopover.open === action.open && state.workspacePopover.anchor === anchor) return state;
+      return { ...state, workspacePopover: { open: action.open, anchor } };
+    }
+    case "settings_dialog": {
+      const page = action.page ?? state.settingsDialog.page;
+      if (state.settingsDialog.open === action.open && state.settingsDialog.page === page) return state;
+      return { ...state, settingsDialog: { open: action.open, page } };
+    }
+    case "jobs":
+      return state.jobsOpen === action.open ? state : { ...state, jobsOpen: action.open };
+    case "about":
+      return state.aboutOpen === action.open ? state : { ...state, aboutOpen: action.open };
+    case "palette":
+      return state.paletteOpen === action.open ? state : { ...state, paletteOpen: action.open };
+    case "sidebar":
+      return state.sidebarCollapsed === action.collapsed ? state : { ...state, sidebarCollapsed: action.collapsed };
+    case "context_panel":
+      return state.contextPanelCollapsed === action.collapsed
+        ? state
+        : { ...state, contextPanelCollapsed: action.collapsed };
+  }
+}
+
+export interface TabUiStore {
+  get(): TabUiState;
+  dispatch(action: TabUiAction): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createTabUiStore(initial: TabUiState = initialTabUiState): TabUiStore {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => state,
+    dispatch(action) {
+      const next = reduceTabUi(state, action);
+      if (next === state) return;
+      state = next;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+  };
+}

@@ -1,0 +1,256 @@
+// The per-tab record that `reduce` and `applyIncoming` fold actions and agent
+// events into. Views read it; nothing but those two functions writes it.
+
+import type {
+  ApprovalPrompt,
+  BalanceInfoItem,
+  ChoiceOption,
+  CheckpointVerdict,
+  DeltaChannel,
+  ExternalSessionApp,
+  IncomingEvent,
+  JobInfo,
+  McpSpecInfo,
+  MemoryDetail,
+  MemoryEntryInfo,
+  PlanStep,
+  PlanVerdict,
+  QQDesktopSettingsState,
+  RevisionVerdict,
+  SessionInfo,
+  SettingsFields,
+  SettingsPatch,
+  SkillInfo,
+} from "../protocol";
+
+export interface TextSegment {
+  kind: "text";
+  text: string;
+}
+
+export interface ReasoningSegment {
+  kind: "reasoning";
+  text: string;
+}
+
+export interface ToolSegment {
+  kind: "tool";
+  callId: string;
+  name: string;
+  /** The arguments as JSON text; empty until known. */
+  args: string;
+  /** Local clock when the call first appeared; 0 for a loaded call. */
+  startedAt: number;
+  result?: string;
+  ok?: boolean;
+  durationMs?: number;
+}
+
+export type AssistantSegment = TextSegment | ReasoningSegment | ToolSegment;
+
+export interface SkillOrigin {
+  name: string;
+  runAs: "inline" | "subagent";
+}
+
+export interface UserMessage {
+  kind: "user";
+  text: string;
+  clientId: string;
+  turn: number;
+  skill?: SkillOrigin;
+}
+
+export interface AssistantMessage {
+  kind: "assistant";
+  turn: number;
+  segments: AssistantSegment[];
+  /** True while the model still streams this turn. */
+  pending: boolean;
+}
+
+export interface StatusMessage {
+  kind: "status";
+  text: string;
+}
+
+export interface WarningMessage {
+  kind: "warning";
+  id: string;
+  text: string;
+  severity: "low" | "high";
+}
+
+export interface ErrorMessage {
+  kind: "error";
+  message: string;
+  id: string;
+  recoverable?: boolean;
+}
+
+export type ChatMessage = UserMessage | AssistantMessage | StatusMessage | WarningMessage | ErrorMessage;
+
+export interface PendingConfirm {
+  id: number;
+  kind: "run_command" | "run_background";
+  command: string;
+  prompt: ApprovalPrompt;
+}
+
+export interface PendingPathAccess {
+  id: number;
+  path: string;
+  intent: "read" | "write";
+  toolName: string;
+  sandboxRoot: string;
+  allowPrefix: string;
+  prompt: ApprovalPrompt;
+}
+
+export interface PendingChoice {
+  id: number;
+  question: string;
+  options: ChoiceOption[];
+  allowCustom: boolean;
+}
+
+export interface PendingPlan {
+  id: number;
+  plan: string;
+  summary?: string;
+  /** Present only when the request carried a list. */
+  steps?: PlanStep[];
+}
+
+export interface PendingCheckpoint {
+  id: number;
+  stepId: string;
+  title?: string;
+  result: string;
+  notes?: string;
+  completed: number;
+  total: number;
+}
+
+export interface PendingRevision {
+  id: number;
+  reason: string;
+  remainingSteps: PlanStep[];
+  summary?: string;
+}
+
+export interface ActivePlan {
+  plan: string;
+  summary?: string;
+  steps: PlanStep[];
+  /** In completion order, each id once. */
+  completedStepIds: string[];
+  stepResults: Record<string, string>;
+}
+
+export interface UsageStats {
+  totalCostUsd: number;
+  totalPromptTokens: number;
+  totalCompletionTokens: number;
+  cacheHitTokens: number;
+  cacheMissTokens: number;
+  lastCallCacheHit: number | null;
+  lastCallCacheMiss: number | null;
+  reservedTokens: number;
+  liveLogTokens: number;
+}
+
+export type Settings = SettingsFields;
+
+export interface Balance {
+  currency: string;
+  total: number;
+  isAvailable: boolean;
+  infos: BalanceInfoItem[];
+}
+
+export interface SessionFile {
+  /** Exactly as the tool arguments gave it. */
+  path: string;
+  /** "c": pulled into context; "m": modified by the agent. */
+  status: "c" | "m";
+}
+
+export interface MentionResults {
+  nonce: number;
+  query: string;
+  results: string[];
+}
+
+export interface MentionPreviewState {
+  nonce: number;
+  path: string;
+  head: string;
+  totalLines: number;
+}
+
+export interface State {
+  ready: boolean;
+  needsSetup: boolean;
+  busy: boolean;
+  model?: string;
+  currentSession?: string;
+  messages: ChatMessage[];
+  pendingConfirms: PendingConfirm[];
+  pendingPathAccess: PendingPathAccess[];
+  pendingChoices: PendingChoice[];
+  pendingPlans: PendingPlan[];
+  pendingCheckpoints: PendingCheckpoint[];
+  pendingRevisions: PendingRevision[];
+  activePlan: ActivePlan | null;
+  usage: UsageStats;
+  sessions: SessionInfo[];
+  externalImportSources: ExternalSessionApp[];
+  settings: Settings | null;
+  qq: QQDesktopSettingsState | null;
+  balance: Balance | null;
+  mentionResults: MentionResults | null;
+  mentionPreview: MentionPreviewState | null;
+  mcpSpecs: McpSpecInfo[];
+  mcpBridged: boolean;
+  skills: SkillInfo[];
+  sessionFiles: SessionFile[];
+  memory: MemoryEntryInfo[];
+  memoryDetail: MemoryDetail | null;
+  jobs: JobInfo[];
+  activeSkill: SkillOrigin | null;
+  queuedSends: string[];
+  retryText?: string;
+  retryNonce: number;
+}
+
+export interface DeltaBatchItem {
+  turn: number;
+  channel: DeltaChannel;
+  text: string;
+}
+
+export type Action =
+  | { t: "send_user"; text: string; clientId: string }
+  | { t: "start_skill"; skill: SkillOrigin; args?: string; clientId: string }
+  | { t: "incoming"; event: IncomingEvent }
+  | { t: "batch_delta"; items: DeltaBatchItem[] }
+  | { t: "rpc_exit"; code: number | null }
+  | { t: "clear" }
+  | { t: "resolve_confirm"; id: number }
+  | { t: "resolve_path_access"; id: number }
+  | { t: "resolve_choice"; id: number }
+  | { t: "resolve_plan"; id: number; verdict: PlanVerdict }
+  | { t: "resolve_checkpoint"; id: number; verdict: CheckpointVerdict }
+  | { t: "resolve_revision"; id: number; verdict: RevisionVerdict }
+  | { t: "dismiss_plan" }
+  | { t: "dismiss_error"; id: string }
+  | { t: "mention_results"; results: MentionResults }
+  | { t: "mention_preview"; preview: MentionPreviewState }
+  | { t: "enqueue_send"; text: string }
+  | { t: "dequeue_send"; index: number }
+  | { t: "shift_queued_send" }
+  | { t: "settings_patch"; patch: SettingsPatch }
+  | { t: "push_status"; text: string };
+
+export type ActionType = Action["t"];

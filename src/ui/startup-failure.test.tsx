@@ -1,0 +1,29 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { coerceStartupFailure, StartupFailure } from "./startup-failure";
+
+describe("coerceStartupFailure", () => {
+  it.each<[string, unknown, string[], string[]]>([
+    ["an error text from the host, then the error output", "spawn: No such file", ["  line 1 ", "", "line 2"], ["spawn: No such file", "line 1", "line 2"]],
+    ["an error object gives its message", new Error("boom"), [], ["boom"]],
+    ["any other value becomes text", 42, ["x"], ["42", "x"]],
+    ["blank error and blank output", "   ", [" ", "\t"], ["Unknown startup error"]],
+    ["no error at all", undefined, [], ["Unknown startup error"]],
+    ["a blank error keeps the output", "", ["node: not found"], ["node: not found"]],
+  ])("%s", (_name, error, lines, expected) => {
+    expect(coerceStartupFailure(error, lines).details).toEqual(expected);
+  });
+});
+
+describe("StartupFailure", () => {
+  it("shows the details as an alert and retries on demand", () => {
+    const onRetry = vi.fn();
+    render(<StartupFailure details={["spawn: node not found", "stderr line"]} onRetry={onRetry} />);
+    const alert = screen.getByRole("alert");
+    expect(alert.textContent).toContain("Veldrane could not start");
+    expect(alert.textContent).toContain("The desktop backend failed before opening a workspace.");
+    expect(screen.getByTestId("startup-failure-details").textContent).toBe("spawn: node not found\nstderr line");
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(onRetry).toHaveBeenCalledTimes(1);
+  });
+});
