@@ -66,7 +66,6 @@ export function formatConversationMarkdown(
 }
 
 // Characters that Windows refuses in file names, and the control characters.
-// eslint-disable-next-line no-control-regex
 const UNSAFE_FILENAME_CHARS = /[<>:"/\\|?*\u0000-\u001f]/g;
 const MAX_FILENAME_CHARS = 200;
 

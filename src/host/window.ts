@@ -68,3 +68,21 @@ export const onMoved = (handler: (position: Position) => void): Promise<Unlisten
   listen<Position>("window:moved", handler);
 export const onFocusChanged = (handler: (focused: boolean) => void): Promise<Unlisten> =>
   listen<{ focused: boolean }>("window:focus", (event) => handler(event.focused === true));
+
+/** Payload of "window:drop": the local paths of files dropped from other programs. */
+export interface FileDropEvent extends Position {
+  paths: string[];
+}
+
+/** Files from another program are dragged over the window. */
+export const onFileDragEnter = (handler: () => void): Promise<Unlisten> => listen("window:drag-enter", () => handler());
+/** The drag left the window (also right before a drop). */
+export const onFileDragLeave = (handler: () => void): Promise<Unlisten> => listen("window:drag-leave", () => handler());
+export const onFileDrop = (handler: (event: FileDropEvent) => void): Promise<Unlisten> =>
+  listen<FileDropEvent>("window:drop", (event) =>
+    handler({
+      paths: Array.isArray(event?.paths) ? event.paths.filter((p): p is string => typeof p === "string") : [],
+      x: Number(event?.x) || 0,
+      y: Number(event?.y) || 0,
+    }),
+  );

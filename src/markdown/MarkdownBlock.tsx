@@ -1,6 +1,7 @@
-// One piece of agent Markdown rendered through the configured pipeline:
-// GitHub extensions, hard line breaks, TeX math, the URL filter, raw HTML as
-// text, file pills, safe links, highlighted code and images as links.
+// One piece of agent Markdown rendered through the configured pipeline: math
+// delimiters normalised, GitHub extensions, hard line breaks, TeX math, the
+// URL filter, raw HTML as text, file pills, safe links, highlighted code and
+// images as links.
 import { memo, type ReactNode } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import type { Element, ElementContent } from "hast";
@@ -12,6 +13,7 @@ import remarkMath from "remark-math";
 import type { PluggableList } from "unified";
 import { CodeBlock } from "./CodeBlock";
 import { parseFileRef } from "./file-ref";
+import { normalizeMathDelimiters } from "./math-delimiters";
 import { FilePill } from "./FilePill";
 import rehypeFilePills, { FILE_PILL_TAG } from "./rehype-file-pills";
 import remarkDisplayMath from "./remark-display-math";
@@ -99,7 +101,7 @@ const COMPONENTS = {
 export const MarkdownBlock = memo(function MarkdownBlock({ source }: { source: string }) {
   return (
     <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={COMPONENTS} urlTransform={safeUrl}>
-      {source}
+      {normalizeMathDelimiters(source)}
     </ReactMarkdown>
   );
 });

@@ -4,7 +4,8 @@ import { type MouseEvent, type ReactNode } from "react";
 import { Check, ExternalLink } from "lucide-react";
 import { t, useLang } from "../i18n";
 import { isExternalLink, parseLocalTarget } from "./link-target";
-import { copyText, openUrlInBrowser, openWithEditor } from "./open-target";
+import { openUrl } from "../host/opener";
+import { copyText, openWithEditor } from "./open-target";
 import { resolveAgainstWorkspace } from "./resolve-against-workspace";
 import { useFlash } from "./use-flash";
 import { useWorkspace } from "./workspace";
@@ -20,7 +21,7 @@ export function SafeLink({ href = "", id, children }: { href?: string; id?: stri
   if (isExternalLink(href)) {
     const onClick = (e: MouseEvent) => {
       e.preventDefault();
-      openUrlInBrowser(href).catch(() => {
+      openUrl(href).catch(() => {
         window.open(href, "_blank", "noopener,noreferrer");
       });
     };

@@ -108,14 +108,28 @@ describe("splitBlocks", () => {
 });
 
 describe("Markdown while streaming", () => {
-  it("ends with the same page as a whole render", () => {
-    const doc = DOCUMENTS.filter(([, , splits]) => splits).map(([, d]) => d).join("\n\n");
+  const normalize = (el: Element) => el.innerHTML.replace(/>\s+</g, "><");
+
+  it("ends with the same page as a whole render, across many blocks", { timeout: 60_000 }, () => {
+    // Over 128 closed blocks, so several full pages of blocks are kept.
+    const one = DOCUMENTS.filter(([label, , splits]) => splits && label !== "an unclosed fence")
+      .map(([, d]) => d)
+      .join("\n\n");
+    const paragraphs = Array.from({ length: 140 }, (_, i) => `Paragraph ${i} about src/f${i}.ts.`).join("\n\n");
+    const doc = [one, paragraphs, one].join("\n\n") + "\n";
+    expect(stream(doc, 300).done.length).toBeGreaterThan(128);
     const view = render(<Markdown text="" />);
-    for (let end = 1; end <= doc.length + 40; end += 40) {
+    for (let end = 1; end <= doc.length + 300; end += 300) {
       act(() => view.rerender(<Markdown text={doc.slice(0, end)} />));
     }
-    const streamed = view.container.querySelector(".md")!.innerHTML.replace(/>\s+</g, "><");
     const whole = render(<Markdown text={doc} />).container.querySelector(".md")!;
-    expect(streamed).toBe(whole.innerHTML.replace(/>\s+</g, "><"));
+    expect(normalize(view.container.querySelector(".md")!)).toBe(normalize(whole));
+  });
+
+  it("starts over when the text is replaced rather than extended", () => {
+    const view = render(<Markdown text={"# A\n\none\n\ntwo\n\n"} />);
+    act(() => view.rerender(<Markdown text={"# A\n\none\n\ntwo\n\nthree\n"} />));
+    act(() => view.rerender(<Markdown text={"- x\n\n- y\n"} />));
+    expect(normalize(view.container.querySelector(".md")!)).toBe("<ul><li><p>x</p></li><li><p>y</p></li></ul>");
   });
 });

@@ -14,6 +14,7 @@ import remarkMath from "remark-math";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { RootContent } from "mdast";
+import { normalizeMathDelimiters } from "./math-delimiters";
 
 const parser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
 
@@ -32,29 +33,48 @@ export function mayHaveDefinitions(text: string): boolean {
  * ("4." directly after a paragraph is text, alone it is a list), and around
  * indented code (which may go on past blank lines) even a blank line does not
  * reset it, so no cut is made next to indented code.
+ *
+ * The text is parsed as the renderer sees it, after math normalisation; that
+ * keeps every line break, so cuts are carried back to `text` by line.
  */
 export function blockCuts(text: string): number[] {
-  const tree = parser.parse(text);
+  const parsed = normalizeMathDelimiters(text);
+  const tree = parser.parse(parsed);
   const cuts: number[] = [];
   let previous: RootContent | undefined;
   for (const child of tree.children) {
     const offset = child.position?.start.offset;
     if (offset === undefined) continue;
-    const lineStart = text.lastIndexOf("\n", offset - 1) + 1;
+    const lineStart = parsed.lastIndexOf("\n", offset - 1) + 1;
     const prevEnd = previous?.position?.end.offset;
     if (
       previous &&
       prevEnd !== undefined &&
       lineStart > prevEnd &&
-      followsBlankLine(text, lineStart) &&
-      !isIndentedCode(previous, text) &&
-      !isIndentedCode(child, text)
+      followsBlankLine(parsed, lineStart) &&
+      !isIndentedCode(previous, parsed) &&
+      !isIndentedCode(child, parsed)
     ) {
       cuts.push(lineStart);
     }
     previous = child;
   }
-  return cuts;
+  return parsed === text ? cuts : sameLines(parsed, text, cuts);
+}
+
+/** Line-start offsets in `from` moved to the starts of the same lines in `to`. */
+function sameLines(from: string, to: string, offsets: number[]): number[] {
+  const out: number[] = [];
+  let fromPos = 0;
+  let toPos = 0;
+  for (const offset of offsets) {
+    while (fromPos < offset) {
+      fromPos = from.indexOf("\n", fromPos) + 1;
+      toPos = to.indexOf("\n", toPos) + 1;
+    }
+    out.push(toPos);
+  }
+  return out;
 }
 
 function followsBlankLine(text: string, lineStart: number): boolean {

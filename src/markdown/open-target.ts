@@ -1,21 +1,14 @@
-// Where clicks on file pills and links end up: the user's editor, the
-// system's default application or the default browser. Each call resolves
-// when the host has started the program and rejects with its error text.
+// Where clicks on file pills and local links end up: the user's editor or the
+// system's default application. Opening resolves once the host has started
+// the program and rejects with its error text.
 import { invoke } from "../host/bridge";
+import { openPath } from "../host/opener";
 import type { Workspace } from "./workspace";
-
-export function openUrlInBrowser(url: string): Promise<void> {
-  return invoke<void>("opener.openUrl", { url });
-}
-
-export function openPathWithDefaultApp(path: string): Promise<void> {
-  return invoke<void>("opener.openPath", { path });
-}
 
 /** Opens an absolute path in the configured editor at `line`, or with the default application. */
 export function openWithEditor(workspace: Workspace, path: string, line: number | null): Promise<void> {
   const command = workspace.editor ?? "";
-  if (command.trim() === "") return openPathWithDefaultApp(path);
+  if (command.trim() === "") return openPath(path).then(() => undefined);
   return invoke<void>("open_in_editor", { command, path, line });
 }
 

@@ -9,4 +9,7 @@ export interface TabLayout {
   toggleContextPanel: () => void;
   /** Published as `--thread-max-width` and `--composer-max-width`; the views' fallbacks apply when absent. */
   threadMaxWidth?: number;
+  /** The side columns' widths in pixels, from their resize handles. */
+  sideWidth?: number;
+  ctxWidth?: number;
 }

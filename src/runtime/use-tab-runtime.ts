@@ -40,10 +40,12 @@ export interface TabRuntime {
   effort: ReasoningEffort;
   editMode: EditMode;
   hasMessages: boolean;
+  /** More than one tab is open. */
+  canCloseTab: boolean;
   sidebarCollapsed: boolean;
   contextPanelCollapsed: boolean;
-  /** The thread width limit from the root's layout, when it has one. */
-  threadMaxWidth?: number;
+  /** The root's shared layout, when it hands one over. */
+  layout?: TabLayout;
   /** Gives the controller the tab's root element, where an unregistered composer is found. */
   setRootElement: (element: HTMLElement | null) => void;
 }
@@ -78,8 +80,7 @@ export function useTabRuntime(props: TabRuntimeInputs, deps?: TabControllerDeps)
   const workspaceDir = state.settings?.workspaceDir ?? metaWorkspace;
   const title = useMemo(
     () => sessionTitle(state, workspaceDir),
-    // The title reads only these parts; `lang` re-renders its words.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // The title reads only these parts; `lang` changes its words.
     [state.currentSession, state.sessions, state.messages, workspaceDir, lang],
   );
 
@@ -97,9 +98,10 @@ export function useTabRuntime(props: TabRuntimeInputs, deps?: TabControllerDeps)
     effort: state.settings?.reasoningEffort ?? DEFAULT_EFFORT,
     editMode: state.settings?.editMode ?? DEFAULT_EDIT_MODE,
     hasMessages: state.messages.length > 0,
+    canCloseTab: props.canCloseTab,
     sidebarCollapsed: props.layout?.sidebarCollapsed ?? ui.sidebarCollapsed,
     contextPanelCollapsed: props.layout?.contextPanelCollapsed ?? ui.contextPanelCollapsed,
-    threadMaxWidth: props.layout?.threadMaxWidth,
+    layout: props.layout,
     setRootElement: controller.setRootElement,
   };
 }

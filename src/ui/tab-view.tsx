@@ -7,7 +7,7 @@ import { WorkspaceProvider } from "../markdown/workspace";
 import { PlaceholderSetup } from "../root/PlaceholderComposer";
 import { PlaceholderThread } from "../root/PlaceholderThread";
 import type { TabMeta } from "../root/root-state";
-import { useTabRuntime, type TabRuntime, type TabRuntimeInputs } from "../runtime";
+import { useTabRuntime, type TabLayout, type TabRuntime, type TabRuntimeInputs } from "../runtime";
 import { useAppearance } from "../theme";
 import { AboutModal } from "./about";
 import { InterimComposer } from "./interim-composer";
@@ -24,9 +24,16 @@ export interface TabViewProps {
   canCloseTab: boolean;
 }
 
-function threadWidthStyle(width: number | undefined): CSSProperties | undefined {
-  if (width === undefined) return undefined;
-  return { "--thread-max-width": `${width}px`, "--composer-max-width": `${width}px` } as CSSProperties;
+function layoutStyle(layout: TabLayout | undefined): CSSProperties | undefined {
+  if (!layout) return undefined;
+  const px = (value: number | undefined) => (value === undefined ? undefined : `${value}px`);
+  const width = px(layout.threadMaxWidth);
+  return {
+    "--thread-max-width": width,
+    "--composer-max-width": width,
+    "--side-width": px(layout.sideWidth),
+    "--ctx-width": px(layout.ctxWidth),
+  } as CSSProperties;
 }
 
 export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewProps) {
@@ -48,11 +55,11 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
         data-sidebar-collapsed={runtime.sidebarCollapsed ? "1" : "0"}
         data-context-collapsed={runtime.contextPanelCollapsed ? "1" : "0"}
         hidden={!runtime.focused}
-        style={threadWidthStyle(runtime.threadMaxWidth)}
+        style={layoutStyle(runtime.layout)}
       >
         <TitleBar
           sessionTitle={runtime.sessionTitle}
-          model={state.model}
+          model={state.model ?? state.settings?.model}
           sidebarOpen={!runtime.sidebarCollapsed}
           contextPanelOpen={!runtime.contextPanelCollapsed}
           hasItems={runtime.hasMessages}

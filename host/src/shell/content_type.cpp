@@ -11,10 +11,10 @@ namespace veldrane::shell {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kTypes{{
-    {"html", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
+    {"html", "text/html; charset=utf-8"},
+    {"js", "text/javascript; charset=utf-8"},
+    {"mjs", "text/javascript; charset=utf-8"},
+    {"css", "text/css; charset=utf-8"},
     {"map", "application/json"},
     {"json", "application/json"},
     {"woff2", "font/woff2"},
@@ -28,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kTypes{{
     {"gif", "image/gif"},
     {"webp", "image/webp"},
     {"ico", "image/x-icon"},
-    {"txt", "text/plain"},
+    {"txt", "text/plain; charset=utf-8"},
     {"wasm", "application/wasm"},
 }};
 

@@ -6,7 +6,8 @@
 namespace veldrane::shell {
 
 // By the extension of the request path, compared without regard to case;
-// "application/octet-stream" when the extension is unknown.
+// "application/octet-stream" when the extension is unknown. Text types name
+// their charset (the page build writes UTF-8).
 std::string_view content_type_for(std::string_view path);
 
 }  // namespace veldrane::shell

@@ -98,5 +98,10 @@ inline constexpr std::array kFacilityOperations = std::to_array<FacilityOperatio
 inline constexpr std::string_view kWindowResizedEvent = "window:resized";  // {width, height, maximized}
 inline constexpr std::string_view kWindowFocusEvent = "window:focus";      // {focused}
 inline constexpr std::string_view kWindowMovedEvent = "window:moved";      // {x, y}
+// Files dragged in from other programs: enter, leave, and the drop with the
+// files' local paths and the drop point in the window.
+inline constexpr std::string_view kWindowDragEnterEvent = "window:drag-enter";  // null
+inline constexpr std::string_view kWindowDragLeaveEvent = "window:drag-leave";  // null
+inline constexpr std::string_view kWindowDropEvent = "window:drop";              // {paths, x, y}
 
 }  // namespace veldrane::shell

@@ -5,7 +5,6 @@
 #include "workspace/utf8_text.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,21 +82,6 @@ CommandResult save_pasted_image(const fs::path& dir, std::string_view bytes,
     if (error->code != EEXIST || attempt + 1 >= kMaxNameAttempts) {
       return CommandResult::failure("write failed: " + error->text);
     }
-  }
-}
-
-void remove_stale_pasted_images(const fs::path& dir, system_clock::time_point now) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec), end;
-  if (ec) return;
-  if (now.time_since_epoch() < kPastedImageLifetime) return;  // nothing can be that old
-  const system_clock::time_point cutoff = now - kPastedImageLifetime;
-  for (; !ec && it != end; it.increment(ec)) {
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    auto modified = system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-    if (modified < cutoff) ::unlink(it->path().c_str());
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Images pasted into the composer, saved as temporary files the agent can read
-// by path, and cleared away a day later.
+// by path (the shell's start-up clean-up removes them a day later).
 
 #include "shell/host_api.hpp"
 
@@ -15,7 +15,6 @@ namespace veldrane::workspace {
 
 inline constexpr std::string_view kPastedImagesFolder = "veldrane-pasted-images";
 inline constexpr std::size_t kLongestImageExtension = 8;
-inline constexpr std::chrono::hours kPastedImageLifetime{24};
 
 // The system's temporary folder ($TMPDIR, else /tmp) joined with "veldrane-pasted-images".
 std::filesystem::path pasted_images_dir();
@@ -31,11 +30,6 @@ std::string pasted_image_name(std::int64_t millis, std::string_view extension, u
 // Saves `bytes` into `dir` (created when missing) and answers the file's full path.
 CommandResult save_pasted_image(const std::filesystem::path& dir, std::string_view bytes,
                                 std::optional<std::string_view> extension,
-                                std::chrono::system_clock::time_point now);
-
-// Deletes the regular files directly in `dir` last modified more than 24 hours
-// before `now`. Sub-folders and links stay; every error is ignored.
-void remove_stale_pasted_images(const std::filesystem::path& dir,
                                 std::chrono::system_clock::time_point now);
 
 }  // namespace veldrane::workspace

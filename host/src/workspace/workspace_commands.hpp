@@ -15,8 +15,7 @@ CommandResult git_status(const Json& args);            // {root}
 CommandResult write_text_file(const Json& args);       // {path, content}
 CommandResult save_clipboard_image(const Json& args);  // {bytes, extension}
 
-// Where pasted images are saved; the start-up clean-up empties it of old files
-// (remove_stale_pasted_images in workspace/pasted_images.hpp).
+// Where pasted images are saved; the start-up clean-up clears old ones from it.
 std::filesystem::path pasted_images_dir();
 
 }  // namespace veldrane::workspace

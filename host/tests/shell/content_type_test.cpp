@@ -9,10 +9,10 @@ TEST(ContentType, ByExtensionOfTheRequestPath) {
   struct Case {
     std::string_view path, type;
   };
-  for (auto [path, type] : {Case{"/index.html", "text/html"},
-                            Case{"/assets/index-CSNu57Zd.js", "text/javascript"},
+  for (auto [path, type] : {Case{"/index.html", "text/html; charset=utf-8"},
+                            Case{"/assets/index-CSNu57Zd.js", "text/javascript; charset=utf-8"},
                             Case{"/assets/index-CSNu57Zd.js.map", "application/json"},
-                            Case{"/assets/index-a1.css", "text/css"},
+                            Case{"/assets/index-a1.css", "text/css; charset=utf-8"},
                             Case{"/assets/KaTeX_Main-Regular-B22Nviop.woff2", "font/woff2"},
                             Case{"/assets/KaTeX_Main-Regular-Dr94JaBh.woff", "font/woff"},
                             Case{"/assets/KaTeX_Main-Regular-ypZvNtVU.ttf", "font/ttf"},

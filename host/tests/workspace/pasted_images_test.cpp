@@ -3,7 +3,6 @@
 
 #include "test_files.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -146,41 +145,6 @@ TEST(SavePastedImage, FailsBeforeTheEpochAndWhenTheFolderCannotBeMade) {
   EXPECT_EQ(mkdir.error, "mkdir failed: Not a directory");
   CommandResult taken = save_pasted_image(dir / "a file", "x", "png", system_clock::now());
   EXPECT_EQ(taken.error, "mkdir failed: File exists");
-}
-
-void set_age(const fs::path& path, std::chrono::seconds age) {
-  auto when = system_clock::now() - age;
-  auto since = when.time_since_epoch();
-  timespec stamp{};
-  stamp.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-  timespec times[2] = {stamp, stamp};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-TEST(RemoveStalePastedImages, DeletesOnlyFilesOlderThanADay) {
-  using std::chrono::hours;
-  TempFolder dir, elsewhere;
-  test::write_file(dir / "fresh.png", "");
-  test::write_file(dir / "old.png", "");
-  test::write_file(dir / "old folder/inner.png", "");
-  test::write_file(elsewhere / "target.png", "");
-  fs::create_symlink(elsewhere / "target.png", dir / "old link.png");
-  set_age(dir / "fresh.png", hours(23));
-  set_age(dir / "old.png", hours(25));
-  set_age(dir / "old folder/inner.png", hours(48));
-  set_age(dir / "old folder", hours(48));
-  set_age(elsewhere / "target.png", hours(48));
-  set_age(dir / "old link.png", hours(48));
-
-  remove_stale_pasted_images(dir.path(), system_clock::now());
-
-  EXPECT_TRUE(fs::exists(dir / "fresh.png"));
-  EXPECT_FALSE(fs::exists(dir / "old.png"));
-  EXPECT_TRUE(fs::exists(dir / "old folder/inner.png"));
-  EXPECT_TRUE(fs::is_symlink(dir / "old link.png"));
-  EXPECT_TRUE(fs::exists(elsewhere / "target.png"));
-
-  remove_stale_pasted_images(dir / "missing", system_clock::now());  // nothing to do, no error
 }
 
 }  // namespace

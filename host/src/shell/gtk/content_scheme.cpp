@@ -18,8 +18,11 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response, type.substr(0, type.find(';')).c_str());
+  // Custom headers replace the response's own, so the type goes in again here.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy().c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers

@@ -117,7 +117,7 @@ void GtkAppShell::request_exit() {
     gtk_widget_hide(GTK_WIDGET(window->gtk_window()));
     gdk_display_flush(gdk_display_get_default());
   }
-  prepare_to_leave();
+  if (exit_hook_) exit_hook_();
   if (auto* window = main_window()) {
     gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));  // ends the loop through on_window_destroyed
   } else {

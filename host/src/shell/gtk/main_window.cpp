@@ -92,6 +92,7 @@ MainWindow::MainWindow(const WindowConfig& config, EventSink& events, std::optio
 }
 
 MainWindow::~MainWindow() {
+  file_drop_.reset();
   if (content_cursor_) g_object_unref(content_cursor_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -123,6 +124,7 @@ void MainWindow::set_content(GtkWidget* content) {
   // Connected before the web view's own handlers, so a press on a border never reaches the page.
   g_signal_connect(content, "motion-notify-event", G_CALLBACK(on_content_motion), this);
   g_signal_connect(content, "button-press-event", G_CALLBACK(on_content_press), this);
+  file_drop_ = std::make_unique<FileDropTarget>(content, events_);
 }
 
 void MainWindow::show() {

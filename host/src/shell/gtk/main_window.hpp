@@ -4,12 +4,14 @@
 // and reporting its size, position and focus to the page.
 
 #include "shell/app_shell.hpp"
+#include "shell/gtk/file_drop.hpp"
 #include "shell/window_config.hpp"
 #include "shell/window_state.hpp"
 
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace veldrane::shell::gtk {
@@ -58,6 +60,7 @@ class MainWindow final : public ShellWindow {
   std::optional<std::filesystem::path> state_file_;
   GtkWindow* window_ = nullptr;
   GtkWidget* content_ = nullptr;
+  std::unique_ptr<FileDropTarget> file_drop_;
   GdkWindowState state_ = GdkWindowState(0);
 
   // The last size and position seen while neither maximized nor full screen:

@@ -1,0 +1,202 @@
+// The platform facilities the page calls: the window of the page-drawn frame
+// (under a window manager), desktop notifications (through a real
+// notification daemon), the opener (through a stand-in default application),
+// and the application, event and updater operations.
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  clearRecorded,
+  fixtureCli,
+  hostCall,
+  hostInvoke,
+  installRecorder,
+  launchApp,
+  recorded,
+  waitFor,
+  waitForEvent,
+  type App,
+  type AppHome,
+} from "./support";
+
+type Resized = { width: number; height: number; maximized: boolean };
+
+// The desktop's default application for web links, mail, text files and
+// folders is a script that writes down what it was asked to open.
+function installStandInOpener(home: AppHome): void {
+  const script = join(home.root, "opener.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> "${join(home.root, "opened.txt")}"\n`);
+  chmodSync(script, 0o755);
+  const kinds = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "text/plain", "inode/directory"];
+  mkdirSync(join(home.data, "applications"), { recursive: true });
+  writeFileSync(
+    join(home.data, "applications", "stand-in-opener.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Stand-in opener\nExec=${script} %u\nNoDisplay=true\nMimeType=${kinds.join(";")};\n`,
+  );
+  writeFileSync(
+    join(home.config, "mimeapps.list"),
+    `[Default Applications]\n${kinds.map((k) => `${k}=stand-in-opener.desktop`).join("\n")}\n`,
+  );
+}
+
+const openedPath = (app: App) => join(app.home.root, "opened.txt");
+const opened = (app: App) => (existsSync(openedPath(app)) ? readFileSync(openedPath(app), "utf8").trim().split("\n") : []);
+
+let app: App;
+
+beforeAll(async () => {
+  app = await launchApp({ cli: fixtureCli("echo-agent.mjs"), prepare: installStandInOpener });
+  await installRecorder(app.driver, ["window:resized", "page:hello"]);
+});
+
+afterAll(async () => {
+  await app?.close();
+});
+
+describe("window", () => {
+  it("opens frameless, resizable and 1024 x 720 on a 1280 x 800 screen", async () => {
+    expect(await hostInvoke(app.driver, "window.title")).toBe("Veldrane");
+    expect(await hostInvoke(app.driver, "window.isDecorated")).toBe(false);
+    expect(await hostInvoke(app.driver, "window.isResizable")).toBe(true);
+    expect(await hostInvoke(app.driver, "window.isVisible")).toBe(true);
+    expect(await hostInvoke(app.driver, "window.innerSize")).toEqual({ width: 1024, height: 720 });
+    expect(await hostInvoke(app.driver, "webview.size")).toEqual({ width: 1024, height: 720 });
+    expect(await hostInvoke(app.driver, "window.scaleFactor")).toBe(1);
+    expect(await hostInvoke(app.driver, "window.currentMonitor")).toMatchObject({ size: { width: 1280, height: 800 } });
+    expect(await hostInvoke(app.driver, "window.availableMonitors")).toHaveLength(1);
+    expect(["light", "dark"]).toContain(await hostInvoke(app.driver, "window.theme"));
+    // Centred: (1280 - 1024) / 2, (800 - 720) / 2.
+    expect(await hostInvoke(app.driver, "window.outerPosition")).toEqual({ x: 128, y: 40 });
+  });
+
+  it("maximizes, restores and toggles, telling the page each time", async () => {
+    await clearRecorded(app.driver);
+    await hostInvoke(app.driver, "window.maximize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMaximized")) === true, { what: "maximized" });
+    await waitForEvent<Resized>(app.driver, "window:resized", (e) => e.maximized && e.width > 1024);
+
+    await hostInvoke(app.driver, "window.toggleMaximize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMaximized")) === false, { what: "restored" });
+    await waitForEvent<Resized>(app.driver, "window:resized", (e) => !e.maximized && e.width === 1024);
+
+    await hostInvoke(app.driver, "window.toggleMaximize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMaximized")) === true, { what: "maximized again" });
+    await hostInvoke(app.driver, "window.unmaximize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMaximized")) === false, { what: "restored again" });
+    expect(await hostInvoke(app.driver, "window.innerSize")).toEqual({ width: 1024, height: 720 });
+  });
+
+  it("starts no drag when no mouse button is held", async () => {
+    const before = await hostInvoke(app.driver, "window.outerPosition");
+    expect(await hostInvoke(app.driver, "window.startDragging")).toBeNull();
+    expect(await hostInvoke(app.driver, "window.outerPosition")).toEqual(before);
+  });
+});
+
+describe("notifications", () => {
+  let daemon: ChildProcess | undefined;
+
+  beforeAll(async () => {
+    daemon = spawn("dunst", [], { env: app.env, stdio: "ignore" });
+    // Asked without activating the service (dunstctl would start a second daemon).
+    const owned = () =>
+      execFileSync(
+        "dbus-send",
+        ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+         "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"],
+        { env: app.env, encoding: "utf8" },
+      ).includes("boolean true");
+    await waitFor(owned, { what: "the notification daemon" });
+  });
+
+  afterAll(() => {
+    daemon?.kill();
+  });
+
+  it("are permitted when the desktop's service answers, and reach it", async () => {
+    expect(await hostInvoke(app.driver, "notification.requestPermission")).toBe("granted");
+    expect(await hostInvoke(app.driver, "notification.isPermissionGranted")).toBe(true);
+    expect(
+      await hostInvoke(app.driver, "notification.show", {
+        title: "Veldrane task complete",
+        body: "The current task finished and is ready for review.",
+      }),
+    ).toBeNull();
+    execFileSync("dunstctl", ["close-all"], { env: app.env });
+    const history = execFileSync("dunstctl", ["history"], { env: app.env, encoding: "utf8" });
+    expect(history).toContain("Veldrane task complete");
+    expect(history).toContain("The current task finished and is ready for review.");
+  });
+
+  it("refuse a notification without a title", async () => {
+    expect(await hostCall(app.driver, "notification.show", { body: "no title" })).toEqual({
+      ok: false,
+      error: "notification.show: title must be a string",
+    });
+  });
+});
+
+describe("opener", () => {
+  it("opens web and mail links with the default application", async () => {
+    expect(await hostInvoke(app.driver, "opener.openUrl", { url: "https://example.com/release?x=1" })).toBeNull();
+    expect(await hostInvoke(app.driver, "opener.openUrl", { url: "mailto:someone@example.com" })).toBeNull();
+    await waitFor(() => opened(app).length >= 2, { what: "the opener to run" });
+    expect(opened(app)).toEqual(["https://example.com/release?x=1", "mailto:someone@example.com"]);
+  });
+
+  it("refuses other schemes and paths that are relative or missing", async () => {
+    for (const [name, args, error] of [
+      ["opener.openUrl", { url: "javascript:alert(1)" }, "opener.openUrl: scheme not allowed: javascript (only http, https and mailto)"],
+      ["opener.openPath", { path: "notes.txt" }, "opener.openPath: not an absolute path: notes.txt"],
+      ["opener.openPath", { path: "/no/such/file.txt" }, "opener.openPath: no such file or folder: /no/such/file.txt"],
+      ["opener.revealItemInDir", { path: 3 }, "opener.revealItemInDir: path must be a string"],
+    ] as const) {
+      expect(await hostCall(app.driver, name, args)).toEqual({ ok: false, error });
+    }
+  });
+
+  it("opens files with their default application and reveals them through their folder", async () => {
+    const file = join(app.home.root, "notes.txt");
+    writeFileSync(file, "some notes\n");
+    const before = opened(app).length;
+    expect(await hostInvoke(app.driver, "opener.openPath", { path: file })).toBeNull();
+    // No file manager on the bus here: revealing opens the folder instead.
+    expect(await hostInvoke(app.driver, "opener.revealItemInDir", { path: file })).toBeNull();
+    await waitFor(() => opened(app).length >= before + 2, { what: "the opener to run" });
+    expect(opened(app).slice(before)).toEqual([file, app.home.root]);
+  });
+});
+
+describe("application, events and updater", () => {
+  it("answers the application's identity", async () => {
+    expect(await hostInvoke(app.driver, "app.getName")).toBe("Veldrane");
+    expect(await hostInvoke(app.driver, "app.getVersion")).toBe("0.53.0");
+    expect(await hostInvoke(app.driver, "app.getIdentifier")).toBe("dev.veldrane.desktop");
+    expect(await hostInvoke(app.driver, "app.supportsMultipleWindows")).toBe(false);
+  });
+
+  it("broadcasts the page's own events back to its listeners", async () => {
+    await hostInvoke(app.driver, "event.emit", { event: "page:hello", payload: { n: 1 } });
+    await hostInvoke(app.driver, "event.emitTo", { target: "main", event: "page:hello", payload: { n: 2 } });
+    await waitFor(async () => (await recorded(app.driver, "page:hello")).length === 2, { what: "page events" });
+    expect(await recorded(app.driver, "page:hello")).toEqual([{ n: 1 }, { n: 2 }]);
+    expect(await hostCall(app.driver, "event.emitTo", { target: "other", event: "x" })).toEqual({
+      ok: false,
+      error: "event.emitTo: unknown target",
+    });
+  });
+
+  it("has no updater in this build", async () => {
+    for (const name of ["updater.check", "updater.downloadAndInstall"]) {
+      expect(await hostCall(app.driver, name)).toEqual({ ok: false, error: "updater not available in this build" });
+    }
+  });
+});
+
+describe("window, last", () => {
+  it("minimizes", async () => {
+    await hostInvoke(app.driver, "window.minimize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMinimized")) === true, { what: "minimized" });
+  });
+});

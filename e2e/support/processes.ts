@@ -1,0 +1,74 @@
+// A look at the app's processes through /proc: who belongs to the app, how
+// much memory they hold, and whether they are gone.
+import { readdirSync, readFileSync } from "node:fs";
+
+interface ProcInfo {
+  pid: number;
+  ppid: number;
+  name: string;
+}
+
+function readProc(pid: number): ProcInfo | null {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    // The name is in parentheses and may itself hold spaces or parentheses.
+    const open = stat.indexOf("(");
+    const close = stat.lastIndexOf(")");
+    const rest = stat.slice(close + 2).split(" ");
+    return { pid, ppid: Number(rest[1]), name: stat.slice(open + 1, close) };
+  } catch {
+    return null;
+  }
+}
+
+function allProcesses(): ProcInfo[] {
+  const list: ProcInfo[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const info = readProc(Number(entry));
+    if (info) list.push(info);
+  }
+  return list;
+}
+
+/** Every process below `pid` (children, grandchildren, ...). */
+export function descendants(pid: number): ProcInfo[] {
+  const all = allProcesses();
+  const found: ProcInfo[] = [];
+  const queue = [pid];
+  while (queue.length) {
+    const parent = queue.shift()!;
+    for (const p of all) {
+      if (p.ppid === parent) {
+        found.push(p);
+        queue.push(p.pid);
+      }
+    }
+  }
+  return found;
+}
+
+export function isAlive(pid: number): boolean {
+  const info = readProc(pid);
+  if (!info) return false;
+  try {
+    // A zombie has ended; it only waits for its parent to notice.
+    return !/^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, "utf8"));
+  } catch {
+    return false;
+  }
+}
+
+/** Resident memory of one process in KiB (VmRSS), 0 when it is gone. */
+export function residentKiB(pid: number): number {
+  try {
+    const match = /^VmRSS:\s+(\d+)\s+kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+export function processName(pid: number): string | null {
+  return readProc(pid)?.name ?? null;
+}

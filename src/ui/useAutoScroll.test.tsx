@@ -1,0 +1,224 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useRef } from "react";
+import { readSavedOffset, SCROLL_KEY_PREFIX, useScrollMemory } from "./scroll-memory";
+import { useAutoScroll } from "./useAutoScroll";
+
+// --- a scroller whose geometry the test sets ---------------------------------
+
+interface Geometry {
+  scrollHeight: number;
+  clientHeight: number;
+  top: number;
+}
+
+let frames: Map<number, FrameRequestCallback>;
+let nextFrameId: number;
+let resizeCallbacks: (() => void)[];
+
+function runFrames() {
+  const pending = [...frames.values()];
+  frames.clear();
+  act(() => pending.forEach((cb) => cb(0)));
+}
+
+/** The content element grows: the size observer reports, its frame runs. */
+function grow(g: Geometry, by: number) {
+  g.scrollHeight += by;
+  act(() => resizeCallbacks.forEach((cb) => cb()));
+  runFrames();
+}
+
+function fakeGeometry(el: HTMLElement, scrollHeight: number, clientHeight: number): Geometry {
+  const g: Geometry = { scrollHeight, clientHeight, top: 0 };
+  const clamp = (v: number) => Math.max(0, Math.min(v, g.scrollHeight - g.clientHeight));
+  Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => g.scrollHeight });
+  Object.defineProperty(el, "clientHeight", { configurable: true, get: () => g.clientHeight });
+  Object.defineProperty(el, "scrollTop", { configurable: true, get: () => g.top, set: (v: number) => (g.top = clamp(v)) });
+  el.scrollTo = vi.fn((options?: ScrollToOptions | number) => {
+    if (typeof options === "object") g.top = clamp(options.top ?? g.top);
+  }) as unknown as typeof el.scrollTo;
+  return g;
+}
+
+function Harness({ busy = false, session = "s1" }: { busy?: boolean; session?: string }) {
+  const scrollerRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
+  const { showJump, scrollToBottom } = useAutoScroll({
+    scrollerRef,
+    contentRef,
+    busy,
+    getSavedOffset: () => readSavedOffset(session),
+  });
+  useScrollMemory(scrollerRef, session);
+  return (
+    <div ref={scrollerRef} data-testid="scroller" tabIndex={0}>
+      <div ref={contentRef} />
+      {showJump && (
+        <button type="button" data-testid="jump" onClick={() => scrollToBottom(true)}>
+          jump
+        </button>
+      )}
+    </div>
+  );
+}
+
+function mount(opts: { busy?: boolean; session?: string; saved?: string; scrollHeight?: number; clientHeight?: number } = {}) {
+  if (opts.saved !== undefined) localStorage.setItem(SCROLL_KEY_PREFIX + (opts.session ?? "s1"), opts.saved);
+  const view = render(<Harness busy={opts.busy} session={opts.session} />);
+  const scroller = screen.getByTestId("scroller");
+  const g = fakeGeometry(scroller, opts.scrollHeight ?? 2000, opts.clientHeight ?? 500);
+  // The opening position is read 60 ms after the view is created.
+  act(() => vi.advanceTimersByTime(60));
+  return { ...view, scroller, g };
+}
+
+/** The user scrolls (by wheel), landing at `top`. */
+function wheelTo(scroller: HTMLElement, g: Geometry, top: number) {
+  fireEvent.wheel(scroller);
+  g.top = top;
+  fireEvent.scroll(scroller);
+  runFrames();
+}
+
+const jumpShown = () => screen.queryByTestId("jump") !== null;
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  frames = new Map();
+  nextFrameId = 1;
+  resizeCallbacks = [];
+  vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => {
+    const id = nextFrameId++;
+    frames.set(id, cb);
+    return id;
+  });
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      constructor(cb: () => void) {
+        resizeCallbacks.push(cb);
+      }
+      observe() {}
+      disconnect() {}
+    },
+  );
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe("opening position", () => {
+  it.each([
+    ["80", 1500, false],
+    ["81", 81, true],
+    ["not a number", 1500, false],
+  ])("a saved offset of %s opens at %i (jump button %s)", (saved, top, jump) => {
+    const { g } = mount({ saved });
+    expect(g.top).toBe(top);
+    expect(jumpShown()).toBe(jump);
+  });
+
+  it("shows no jump button when the content is barely taller than the view", () => {
+    const { g } = mount({ saved: "90", scrollHeight: 580, clientHeight: 500 });
+    expect(g.top).toBe(80);
+    expect(jumpShown()).toBe(false);
+  });
+});
+
+describe("following the bottom", () => {
+  it("follows growth while pinned; a wheel gesture away stops it and offers the jump button", () => {
+    const { scroller, g } = mount();
+    grow(g, 300);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+
+    wheelTo(scroller, g, 400);
+    grow(g, 300);
+    expect(g.top).toBe(400);
+    expect(jumpShown()).toBe(true);
+
+    // The jump button pins again and scrolls smoothly to the bottom.
+    fireEvent.click(screen.getByTestId("jump"));
+    expect(scroller.scrollTo).toHaveBeenLastCalledWith({ top: g.scrollHeight, behavior: "smooth" });
+    expect(jumpShown()).toBe(false);
+  });
+
+  it("is not fooled by scroll events of its own smooth scroll still in flight", () => {
+    const { scroller, g } = mount();
+    // A smooth scroll is half way when the content grows: plain scroll events alone never unpin.
+    g.top = 700;
+    fireEvent.scroll(scroller);
+    grow(g, 400);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+  });
+
+  it("stops following the moment the scrollbar is dragged up, and a release anywhere ends the drag", () => {
+    const { scroller, g } = mount();
+    fireEvent.pointerDown(scroller);
+    runFrames();
+    g.top = 300;
+    fireEvent.scroll(scroller);
+    // No frame has run yet: the drag's scroll event alone has unpinned the view.
+    g.scrollHeight += 200;
+    act(() => resizeCallbacks.forEach((cb) => cb()));
+    runFrames();
+    expect(g.top).toBe(300);
+    expect(jumpShown()).toBe(true);
+
+    // Released outside the scroller.
+    fireEvent.pointerUp(window);
+    runFrames();
+    // Outside a drag, scroll events no longer decide anything.
+    g.top = g.scrollHeight - g.clientHeight;
+    fireEvent.scroll(scroller);
+    grow(g, 100);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight - 100);
+  });
+
+  it("scrolls smoothly to the bottom when a turn starts and when it ends", () => {
+    const { scroller, g, rerender } = mount();
+    wheelTo(scroller, g, 100);
+    rerender(<Harness busy />);
+    expect(scroller.scrollTo).toHaveBeenLastCalledWith({ top: g.scrollHeight, behavior: "smooth" });
+    wheelTo(scroller, g, 100);
+    rerender(<Harness busy={false} />);
+    expect(scroller.scrollTo).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("saving the reading position", () => {
+  it("stores the rounded offset after a burst of scrolling and removes it near the bottom", () => {
+    const { scroller, g } = mount();
+    const key = `${SCROLL_KEY_PREFIX}s1`;
+    g.top = 612.6;
+    fireEvent.scroll(scroller);
+    act(() => vi.advanceTimersByTime(249));
+    expect(localStorage.getItem(key)).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(localStorage.getItem(key)).toBe("613");
+
+    // Within 80 px of the bottom: the session reopens at the bottom.
+    g.top = g.scrollHeight - g.clientHeight - 80;
+    fireEvent.scroll(scroller);
+    act(() => vi.advanceTimersByTime(250));
+    expect(localStorage.getItem(key)).toBeNull();
+  });
+
+  it("files the position under the session current at the time", () => {
+    const { scroller, g, rerender } = mount({ session: "a" });
+    g.top = 300;
+    fireEvent.scroll(scroller);
+    // The session changes before the burst's timer fires: nothing lands under either key.
+    rerender(<Harness session="b" />);
+    act(() => vi.advanceTimersByTime(300));
+    expect(localStorage.getItem(`${SCROLL_KEY_PREFIX}a`)).toBeNull();
+    g.top = 350;
+    fireEvent.scroll(scroller);
+    act(() => vi.advanceTimersByTime(250));
+    expect(localStorage.getItem(`${SCROLL_KEY_PREFIX}b`)).toBe("350");
+  });
+});

@@ -1,0 +1,37 @@
+// A running clock for busy indicators: "3.2s", then "12s".
+import { useEffect, useState } from "react";
+
+const TICK_MS = 80;
+
+/**
+ * Milliseconds since `startedAt` (epoch milliseconds) or, without it, since
+ * `active` became true; 0 while inactive.
+ */
+export function useElapsed(active: boolean, startedAt?: number): number {
+  const [elapsed, setElapsed] = useState(0);
+
+  useEffect(() => {
+    if (!active) {
+      setElapsed(0);
+      return;
+    }
+    // A given start time comes from the wall clock; our own start is taken on
+    // the monotonic clock, which a clock change cannot send backwards.
+    const origin = startedAt ?? performance.now();
+    const now = startedAt === undefined ? () => performance.now() : () => Date.now();
+    const tick = () => setElapsed(Math.max(0, now() - origin));
+    tick();
+    const timer = setInterval(tick, TICK_MS);
+    return () => clearInterval(timer);
+  }, [active, startedAt]);
+
+  return active ? elapsed : 0;
+}
+
+/** Tenths of a second below 10 s ("3.2s"), whole seconds from there on ("12s"). */
+export function fmtElapsed(ms: number): string {
+  const seconds = ms / 1000;
+  // Rounded down in both ranges, so 9.96 s reads 9.9s rather than a stray 10.0s.
+  if (seconds < 10) return `${(Math.floor(seconds * 10) / 10).toFixed(1)}s`;
+  return `${Math.floor(seconds)}s`;
+}
