@@ -1,6 +1,8 @@
 // Rendering cost of a streaming Markdown answer, per display frame.
 //
 //   npx vite-node bench/markdown-stream.ts
+//   NODE_ENV=production npx vite-node bench/markdown-stream.ts   (React's production build)
+//   ANSWER_CHARS=20000 npx vite-node bench/markdown-stream.ts    (a shorter answer, a quick look)
 //
 // A rich 200 KB answer (headings, paragraphs with file paths and inline
 // math, loose lists, tables, fenced code, display math, quotes) arrives the
@@ -18,6 +20,8 @@
 import { Window } from "happy-dom";
 
 const win = new Window({ url: "http://localhost/" });
+// Standards mode, as in the app (KaTeX warns in quirks mode).
+win.document.write("<!DOCTYPE html><html><head></head><body></body></html>");
 Object.assign(globalThis, {
   window: win,
   document: win.document,
@@ -38,9 +42,9 @@ const { Markdown } = await import("../src/Markdown");
 const { MarkdownBlock } = await import("../src/markdown/MarkdownBlock");
 const { normalizeMathDelimiters } = await import("../src/markdown/math-delimiters");
 
-const ANSWER_CHARS = 200_000;
-const FRAMES = 20 * 60;
-const SAMPLES_KB = [1, 10, 25, 50, 100, 150, 200];
+const ANSWER_CHARS = Number(process.env.ANSWER_CHARS ?? 200_000);
+const FRAMES = Math.round((20 * 60 * ANSWER_CHARS) / 200_000);
+const SAMPLES_KB = [1, 10, 25, 50, 100, 150, 200].filter((kb) => kb * 1000 <= ANSWER_CHARS);
 
 function section(i: number): string {
   return `## Step ${i}: refactor the module
@@ -92,6 +96,14 @@ function time(fn: () => void): number {
 const text = answer();
 const step = Math.ceil(text.length / FRAMES);
 
+// Warm-up, so the first figures measure rendering rather than compilation.
+const warmRoot = createRoot(document.createElement("div") as unknown as Element);
+for (let end = step; end < 20_000; end += step) {
+  const prefix = text.slice(0, end);
+  flushSync(() => warmRoot.render(createElement(Markdown, { text: prefix })));
+}
+warmRoot.unmount();
+
 // The block renderer, frame by frame over the whole stream.
 const blockRoot = createRoot(document.createElement("div") as unknown as Element);
 const blockCost: Array<{ length: number; ms: number }> = [];
@@ -119,7 +131,7 @@ function stats(values: number[]) {
 }
 
 const pad = (s: string, n: number) => s.padStart(n);
-console.log(`answer ${text.length} chars, ${blockCost.length} frames of ~${step} chars`);
+console.log(`answer ${text.length} chars, ${blockCost.length} frames of ~${step} chars, React ${process.env.NODE_ENV === "production" ? "production" : "development"} build`);
 console.log("");
 console.log(`${pad("length", 8)} | ${pad("blocks: median ms", 18)} | ${pad("p95 ms", 8)} | ${pad("max ms", 8)} | ${pad("naive ms", 9)}`);
 console.log(`${"-".repeat(8)}-+-${"-".repeat(18)}-+-${"-".repeat(8)}-+-${"-".repeat(8)}-+-${"-".repeat(9)}`);

@@ -21,6 +21,8 @@ let app: App;
 
 beforeAll(async () => {
   app = await launchApp({ cli: fixtureCli("echo-agent.mjs") });
+  // The page may have started the agent itself before the recorder listens.
+  await hostInvoke(app.driver, "rpc_kill");
   await installRecorder(app.driver, ["rpc:event", "rpc:stderr", "rpc:exit"]);
 });
 

@@ -37,6 +37,8 @@ afterEach(async () => {
 });
 
 async function startEchoAgent(app: App): Promise<number> {
+  // The page may have started the agent itself before the recorder listens.
+  await hostInvoke(app.driver, "rpc_kill");
   await installRecorder(app.driver, ["rpc:stderr", "rpc:event"]);
   await hostInvoke(app.driver, "rpc_spawn");
   await waitForEvent(app.driver, "rpc:stderr", (p: { data: string }) => p.data === "echo-agent ready");

@@ -10,7 +10,17 @@ import { inPage, launchApp, screenshot, waitFor, type App } from "./support";
 let app: App;
 
 beforeAll(async () => {
-  app = await launchApp({ env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key" } });
+  app = await launchApp({
+    env: {
+      VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key",
+      // The web process may still be writing its shader cache while the home folder is removed.
+      MESA_SHADER_CACHE_DISABLE: "true",
+    },
+  });
+  // The splash takes the keys that dismiss it (Enter, space) while it shows.
+  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
+    what: "the splash to end",
+  });
 });
 
 afterAll(async () => {
@@ -26,7 +36,9 @@ async function visible(selector: string): Promise<WebElement> {
 async function messages(): Promise<{ kind: string; text: string; pending: string | null }[]> {
   return app.driver.executeScript(
     `return Array.from(document.querySelectorAll(arguments[0] + ' [data-testid="message"]')).map((el) => ({
-       kind: el.dataset.kind, text: el.textContent, pending: el.getAttribute("data-pending") }));`,
+       kind: el.dataset.kind,
+       text: (el.querySelector(".user-text") ?? el).textContent,
+       pending: el.getAttribute("data-pending") }));`,
     VISIBLE_TAB,
   );
 }
@@ -120,15 +132,21 @@ describe("tab runtime in the real app", () => {
     );
     await row.click();
 
-    await waitFor(() => existsSync(target), { what: "the exported file" });
+    // The toast follows the write; it shows for 1600 ms only, so it is looked for first.
+    await waitFor(
+      async () =>
+        app.driver.executeScript<boolean>(
+          `return Array.from(document.querySelectorAll(arguments[0] + ' .toast')).some((el) => el.textContent === "Exported as Markdown file")`,
+          VISIBLE_TAB,
+        ),
+      { intervalMs: 20, what: "the export toast" },
+    );
+    expect(existsSync(target)).toBe(true);
     const content = readFileSync(target, "utf8");
     expect(content.startsWith("### You\n\nhello there\n\n---\n\n### Veldrane\n\n## Answer to: hello there")).toBe(true);
     expect(content).toContain("### You\n\nafter the turn");
     expect(await app.driver.executeScript("return window.__e2eSaveDialog")).toEqual([
       { title: "Export conversation", defaultPath: "hello there.md", filters: [{ name: "Markdown", extensions: ["md"] }] },
     ]);
-    await waitFor(async () => (await (await visible('[role="status"]')).getText()) === "Exported as Markdown file", {
-      what: "the export toast",
-    });
   });
 });

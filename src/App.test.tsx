@@ -1,14 +1,18 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
 import { RootController } from "./root/root-controller";
 import { installRpcTestHost, ManualFrames, settle, type RpcTestHost } from "./root/test-host";
+import { SPLASH_FLAG_KEY } from "./ui/splash";
+import { flashToast } from "./ui/toast";
 
 let host: RpcTestHost;
 let frames: ManualFrames;
 
 beforeEach(() => {
+  // As after a reload: most tests look at the root, not at the splash in front of it.
+  sessionStorage.setItem(SPLASH_FLAG_KEY, "1");
   host = installRpcTestHost();
   frames = new ManualFrames();
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -28,6 +32,7 @@ async function renderApp() {
 }
 
 const emit = (event: Record<string, unknown>) => act(() => host.emitEvent(event));
+const splash = () => document.querySelector(".splash");
 
 describe("App", () => {
   it("starts the agent once under StrictMode's double mount", async () => {
@@ -108,5 +113,31 @@ describe("App", () => {
     await act(settle);
     expect(host.sent.at(-1)).toEqual({ cmd: "tab_close", tabId: "a" });
     expect(controller.getSnapshot().focusedTabId).toBe("b");
+  });
+
+  it("draws the splash over the failure screen at a fresh start, and only once per page session", async () => {
+    sessionStorage.clear();
+    host.spawnError = "spawn: node was not found";
+    await renderApp();
+    expect(screen.getByTestId("startup-failure")).toBeTruthy();
+    expect(splash()).not.toBeNull();
+
+    fireEvent.keyDown(window, { key: "Enter" });
+    expect(splash()).toBeNull();
+    expect(sessionStorage.getItem(SPLASH_FLAG_KEY)).toBe("1");
+
+    // What a reload does to the root: a new mount in the same page session.
+    cleanup();
+    await renderApp();
+    expect(screen.getByTestId("startup-failure")).toBeTruthy();
+    expect(splash()).toBeNull();
+  });
+
+  it("shows window-wide toasts whatever the root shows", async () => {
+    await renderApp();
+    act(() => flashToast("Copied"));
+    expect(screen.getByRole("status").textContent).toBe("Copied");
+    await emit({ type: "$tab_opened", tabId: "a" });
+    expect(screen.getByRole("status").textContent).toBe("Copied");
   });
 });

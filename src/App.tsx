@@ -1,11 +1,14 @@
 // The root of the interface: starts the agent, shows the start-up failure
 // screen while no tab exists, and otherwise keeps every tab's runtime alive
-// with only the focused one visible.
+// with only the focused one visible. The splash and the window-wide toast sit
+// above whichever of the two is shown.
 import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { RootController } from "./root/root-controller";
 import type { TabMeta } from "./root/root-state";
+import { Splash, shouldShowSplash } from "./ui/splash";
 import { StartupFailure } from "./ui/startup-failure";
 import { TabRuntimeView } from "./ui/tab-view";
+import { ToastHost } from "./ui/toast";
 
 export interface AppProps {
   /** A prepared root, for tests that drive frames by hand. */
@@ -21,22 +24,30 @@ export function App({ controller: given }: AppProps) {
     return controller.stop;
   }, [controller]);
   const root = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
+  // The splash does not wait for the agent: the root starts behind it.
+  const [splash, setSplash] = useState(shouldShowSplash);
+  const hideSplash = useCallback(() => setSplash(false), []);
 
-  if (root.failure !== null && root.tabs.length === 0) {
-    return <StartupFailure details={root.failure.details} onRetry={controller.retry} />;
-  }
   return (
-    <div className="app-root" data-testid="app-root" style={{ height: "100%" }}>
-      {root.tabs.map((tab) => (
-        <TabSlot
-          key={tab.id}
-          tabId={tab.id}
-          tabs={root.tabs}
-          focusedTabId={root.focusedTabId}
-          controller={controller}
-        />
-      ))}
-    </div>
+    <>
+      {root.failure !== null && root.tabs.length === 0 ? (
+        <StartupFailure details={root.failure.details} onRetry={controller.retry} />
+      ) : (
+        <div className="app-root" data-testid="app-root" style={{ height: "100%" }}>
+          {root.tabs.map((tab) => (
+            <TabSlot
+              key={tab.id}
+              tabId={tab.id}
+              tabs={root.tabs}
+              focusedTabId={root.focusedTabId}
+              controller={controller}
+            />
+          ))}
+        </div>
+      )}
+      <ToastHost />
+      {splash && <Splash onDone={hideSplash} />}
+    </>
   );
 }
 

@@ -89,7 +89,7 @@ describe("Markdown: raw HTML and hostile input", () => {
     expect(c.querySelector("b")).toBeNull();
     expect(c.querySelector("div.md div")).toBeNull();
     expect(c.textContent).toContain("<b>bold</b>");
-    expect(c.textContent).toContain("<div>block</div>");
+    expect(c.querySelector("p.md-raw-html")?.textContent).toBe("<div>block</div>");
   });
 
   it("renders nothing executable and fetches nothing", () => {
@@ -125,7 +125,7 @@ describe("Markdown: file pills", () => {
         "Edit *src/app.ts:42* and **b.py**.",
         "- item c.go",
         "| col d.rs |\n|---|\n| cell e.rs |",
-        "[link f.ts](https://x.org) `g.ts and more` `h.ts:3`",
+        "[link f.ts](https://x.org) `g.ts and more` `h.ts:3` [`i.ts`](i.ts) $j.ts$",
         "```\ncode i.ts\n```",
       ].join("\n\n"),
     );
@@ -249,5 +249,21 @@ describe("Markdown: links", () => {
     await act(async () => fireEvent.click(ref));
     expect(scroll).toHaveBeenCalled();
     expect(host.invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe("Markdown: clipboard failures", () => {
+  it("shows no check mark when the fallback copy fails too", async () => {
+    host = installFakeHost(["open_in_editor"]);
+    host.clipboard.mockRejectedValue(new Error("denied"));
+    const c = md("see a.ts and [b](b.ts)", { dir: "/p", editor: "code" });
+    const pill = c.querySelector<HTMLButtonElement>(".md-file-pill")!;
+    await act(async () => fireEvent.click(pill));
+    await act(async () => fireEvent.contextMenu(pill));
+    expect(pill.hasAttribute("data-feedback")).toBe(false);
+    const link = c.querySelector("a")!;
+    await act(async () => fireEvent.click(link));
+    expect(host.clipboard).toHaveBeenCalledWith("b.ts");
+    expect(link.querySelector("svg")).toBeNull();
   });
 });

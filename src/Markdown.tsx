@@ -7,6 +7,7 @@ import "katex/dist/katex.min.css";
 import "./markdown/markdown.css";
 
 export { WorkspaceProvider } from "./markdown/workspace";
+export { CodeView } from "./CodeView";
 
 // Blocks are grouped in pages of this many, so a frame of a long answer
 // compares a few dozen pages instead of thousands of blocks.

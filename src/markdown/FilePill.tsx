@@ -18,9 +18,9 @@ export const FilePill = memo(function FilePill({ path, line }: FileRef) {
   const [done, flash] = useFlash<"open" | "copy">(FEEDBACK_MS);
   const display = fileRefText({ path, line });
 
+  // A check mark only for a copy that worked: a failed one must not look done.
   const copy = async () => {
-    await copyText(display);
-    flash("copy");
+    if (await copyText(display)) flash("copy");
   };
   const open = async () => {
     const ws = workspace();

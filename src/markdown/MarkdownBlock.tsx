@@ -2,7 +2,7 @@
 // delimiters normalised, GitHub extensions, hard line breaks, TeX math, the
 // URL filter, raw HTML as text, file pills, safe links, highlighted code and
 // images as links.
-import { memo, type ReactNode } from "react";
+import { memo } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import type { Element, ElementContent } from "hast";
 import { Image } from "lucide-react";
@@ -12,7 +12,6 @@ import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import type { PluggableList } from "unified";
 import { CodeBlock } from "./CodeBlock";
-import { parseFileRef } from "./file-ref";
 import { normalizeMathDelimiters } from "./math-delimiters";
 import { FilePill } from "./FilePill";
 import rehypeFilePills, { FILE_PILL_TAG } from "./rehype-file-pills";
@@ -43,7 +42,7 @@ function textOf(nodes: ElementContent[]): string {
 const FENCE_LANGUAGE = /^[A-Za-z0-9_-]*/;
 
 /** Language label of a fenced block: the leading word characters of its info word, or "text". */
-export function codeLanguage(code: Element | undefined): string {
+function codeLanguage(code: Element | undefined): string {
   const classes = code?.properties.className;
   const cls = Array.isArray(classes) ? classes.map(String).find((c) => c.startsWith("language-")) : undefined;
   const word = cls ? FENCE_LANGUAGE.exec(cls.slice("language-".length))![0] : "";
@@ -53,14 +52,6 @@ export function codeLanguage(code: Element | undefined): string {
 function Pre({ node }: { node?: Element }) {
   const code = node?.children.find((c): c is Element => c.type === "element" && c.tagName === "code");
   return <CodeBlock code={textOf(code ? code.children : []).trimEnd()} language={codeLanguage(code)} />;
-}
-
-function InlineCode({ children, className }: { children?: ReactNode; className?: string }) {
-  if (typeof children === "string") {
-    const ref = parseFileRef(children.trim());
-    if (ref) return <FilePill {...ref} />;
-  }
-  return <code className={className}>{children}</code>;
 }
 
 // Agent text must never make the web view fetch anything: an image is shown
@@ -88,7 +79,6 @@ const COMPONENTS = {
   ),
   img: ({ src, alt }) => <ImageLink src={typeof src === "string" ? src : undefined} alt={alt} />,
   pre: Pre,
-  code: InlineCode,
   table: ({ children }) => (
     <div className="md-table-wrap">
       <table>{children}</table>

@@ -46,8 +46,7 @@ export function SafeLink({ href = "", id, children }: { href?: string; id?: stri
     try {
       await openWithEditor(ws, resolveAgainstWorkspace(ws.dir, target.path), target.line);
     } catch {
-      await copyText(href);
-      flash(true);
+      if (await copyText(href)) flash(true);
     }
   };
   return (

@@ -91,6 +91,7 @@ describe("splitBlocks", () => {
     "---", "<!--", "-->", "<div>", "[^1]: note", "[l]: https://l.example", "see [l] and [^1]", "\\[ x \\]",
     "4", "4.", "10. ten", "   ```", "  more", "1.", "-", "  ", "\tcode", "| x", "b | c", "Term", "***", "$x$ and `y`",
     "> - q", "<script>", "</script>", "~~~~", "$$ y $$", "- [ ] task",
+    "\\(a\\) `\\[x\\]`", "  ```", "- ```", "\\[", "\\]",
   ];
 
   // SPLIT_RUNS=5000 searches much harder (a few minutes).

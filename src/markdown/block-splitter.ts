@@ -100,11 +100,17 @@ export interface BlockSplit {
   readonly checkedLength: number;
   /** Every block to render: the closed ones, then the open tail (when not empty). */
   readonly blocks: readonly string[];
+  /** The text may hold a definition: it is rendered whole from then on. */
+  readonly whole: boolean;
 }
 
-function make(text: string, done: readonly string[], doneLength: number, checkedLength: number): BlockSplit {
+function make(text: string, done: readonly string[], doneLength: number, checkedLength: number, whole = false): BlockSplit {
   const tail = text.slice(doneLength);
-  return { text, done, doneLength, checkedLength, blocks: tail === "" ? done : [...done, tail] };
+  return { text, done, doneLength, checkedLength, blocks: tail === "" ? done : [...done, tail], whole };
+}
+
+function asOneBlock(text: string, whole: boolean): BlockSplit {
+  return make(text, [], 0, text.length, whole);
 }
 
 /**
@@ -115,9 +121,12 @@ function make(text: string, done: readonly string[], doneLength: number, checked
  */
 export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
   if (prev && prev.text === text) return prev;
-  if (!prev || mayHaveDefinitions(text) || !text.startsWith(prev.text.slice(0, prev.doneLength))) {
-    return make(text, [], 0, text.length);
+  if (!prev || !text.startsWith(prev.text.slice(0, prev.doneLength))) {
+    return asOneBlock(text, mayHaveDefinitions(text));
   }
+  // Only the lines that changed need a look for definitions.
+  const changedFrom = text.startsWith(prev.text) ? prev.text.lastIndexOf("\n") + 1 : prev.doneLength;
+  if (prev.whole || mayHaveDefinitions(text.slice(changedFrom))) return asOneBlock(text, true);
   // Only whole lines are parsed: a line still being written can change what
   // the block before it is ("4" is a paragraph that ends a list, "4. d" a
   // further item of it). So there is nothing new to look at until a line ends.

@@ -2,6 +2,7 @@
 // element). One observer serves every code view on the page and exists only
 // while some view is listening.
 import { useSyncExternalStore } from "react";
+import { THEME } from "../theme";
 
 export type CodePaletteName = "light" | "dark";
 
@@ -9,7 +10,7 @@ const listeners = new Set<() => void>();
 let observer: MutationObserver | null = null;
 
 function readMarker(): CodePaletteName {
-  return document.documentElement.getAttribute("data-theme") === "light" ? "light" : "dark";
+  return document.documentElement.getAttribute("data-theme") === THEME.light ? "light" : "dark";
 }
 
 function subscribe(listener: () => void): () => void {

@@ -196,7 +196,9 @@ export class TabController {
   };
 
   private react(previous: State, next: State): void {
+    if (!previous.busy && next.busy) this.uiDispatch({ t: "busy_since", at: this.now() });
     if (previous.busy && !next.busy) {
+      this.uiDispatch({ t: "busy_since", at: null });
       // The request has ended: an abort can no longer give it back.
       this.setAbortCandidate(null);
       if (this.focused) this.command({ cmd: "jobs_list" });

@@ -27,6 +27,8 @@ export interface TabUiState {
   contextPanelCollapsed: boolean;
   /** The text of the running request that an abort may give back, or null. */
   abortCandidate: string | null;
+  /** When the current busy period began (epoch ms), null while idle; the composer's clock counts from it. */
+  busySince: number | null;
 }
 
 export const initialTabUiState: TabUiState = {
@@ -39,11 +41,13 @@ export const initialTabUiState: TabUiState = {
   sidebarCollapsed: false,
   contextPanelCollapsed: false,
   abortCandidate: null,
+  busySince: null,
 };
 
 export type TabUiAction =
   | { t: "set_draft"; draft: string }
   | { t: "set_abort_candidate"; candidate: string | null }
+  | { t: "busy_since"; at: number | null }
   | { t: "workspace_popover"; open: boolean; anchor?: PopoverAnchor | null }
   | { t: "settings_dialog"; open: boolean; page?: SettingsPage }
   | { t: "jobs"; open: boolean }
@@ -59,6 +63,8 @@ export function reduceTabUi(state: TabUiState, action: TabUiAction): TabUiState 
       return state.draft === action.draft ? state : { ...state, draft: action.draft };
     case "set_abort_candidate":
       return state.abortCandidate === action.candidate ? state : { ...state, abortCandidate: action.candidate };
+    case "busy_since":
+      return state.busySince === action.at ? state : { ...state, busySince: action.at };
     case "workspace_popover": {
       const anchor = action.open ? (action.anchor ?? null) : state.workspacePopover.anchor;
       if (state.workspacePopover.open === action.open && state.workspacePopover.anchor === anchor) return state;

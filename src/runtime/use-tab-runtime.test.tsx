@@ -226,6 +226,18 @@ describe("the send queue", () => {
     expect(rt().state.queuedSends).toEqual([]);
   });
 
+  it("keeps when the busy period began, for the composer's clock", () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(5000);
+    const { rt, ops, emit } = mountReady();
+    act(() => ops().send("one"));
+    vi.setSystemTime(9000);
+    emit({ type: "model.turn.started", turn: 1, model: "m" });
+    expect(rt().ui.busySince).toBe(5000);
+    emit({ type: "$turn_complete" });
+    expect(rt().ui.busySince).toBeNull();
+  });
+
   it("removing a queued message keeps the others in order", () => {
     const { rt, ops } = mountReady();
     act(() => ops().send("one"));

@@ -10,8 +10,9 @@ export function dropMentionPath(path: string, workspaceDir: string | undefined):
   const root = slashes(workspaceDir).replace(/\/+$/, "");
   if (p === root) return ".";
   // An empty root (the folder "/" itself) would make every path "inside".
-  if (root !== "" && p.startsWith(`${root}/`)) return p.slice(root.length + 1).replace(/^\/+/, "");
-  return p;
+  if (root === "" || !p.startsWith(`${root}/`)) return p;
+  // "folder/" is the folder itself, not an empty mention.
+  return p.slice(root.length + 1).replace(/^\/+/, "") || ".";
 }
 
 /** The draft with the dropped paths mentioned at its end; a blank draft is replaced. */

@@ -267,6 +267,7 @@ export function Composer(props: ComposerProps) {
     if (
       composing.current ||
       e.nativeEvent.isComposing ||
+      e.nativeEvent.keyCode === 229 ||
       performance.now() - compositionEndedAt.current < COMPOSITION_GRACE_MS
     ) {
       return;
@@ -332,6 +333,14 @@ export function Composer(props: ComposerProps) {
     knownDraft.current = value;
     ops.setDraft(value);
     popup.followDraft(value);
+  };
+
+  /** Pointing at an @ row asks the agent for a preview of it. */
+  const previewMention = (index: number) => {
+    popup.setHighlight(index);
+    const { list, popup: open } = popup;
+    const item = list.kind === "at" ? list.items[index] : undefined;
+    if (item && open.kind === "at") ops.mentionPreview(item.name, open.nonce);
   };
 
   const canSend = !disabled && draft.trim() !== "";
@@ -405,11 +414,7 @@ export function Composer(props: ComposerProps) {
           <MentionPopup
             items={popup.list.items}
             highlight={popup.highlight}
-            onHover={(index) => {
-              popup.setHighlight(index);
-              const item = popup.list.items[index];
-              if (item && popup.popup.kind === "at") ops.mentionPreview(item.name, popup.popup.nonce);
-            }}
+            onHover={previewMention}
             onPick={pick}
             onClose={popup.close}
           />

@@ -25,7 +25,7 @@ export function NeedsSetupView({ workspaceDir, onPickWorkspace, onSaveKey }: Nee
     if (trimmed !== "") onSaveKey(trimmed);
   };
   return (
-    <div className="setup-view" data-testid="setup-view">
+    <div className="setup-view" data-testid="setup">
       <div className="setup-column">
         <h2 className="setup-title">{t("app.setup.welcome")}</h2>
         <p className="setup-description">{t("app.setup.description")}</p>

@@ -63,7 +63,7 @@ describe("TabView", () => {
     fireEvent.change(input, { target: { value: "second" } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect((input as HTMLTextAreaElement).value).toBe("");
-    expect(within(windowOf("a")).getAllByTestId("queued-send").map((el) => el.textContent)).toEqual(["second×"]);
+    expect(within(windowOf("a")).getAllByTestId("queued-send").map((el) => el.getAttribute("title"))).toEqual(["second"]);
 
     emit("a", { type: "$turn_complete" });
     await act(flushPromises);

@@ -1,17 +1,19 @@
 // The whole window of one tab: title bar, tab bar, the main area between the
 // side panels, and the tab's toast. Every tab keeps its view alive; only the
 // focused one is shown.
-import { useCallback, type CSSProperties } from "react";
+import { useCallback, useMemo, type CSSProperties } from "react";
 import { useLang } from "../i18n";
 import { WorkspaceProvider } from "../markdown/workspace";
-import { PlaceholderSetup } from "../root/PlaceholderComposer";
-import { PlaceholderThread } from "../root/PlaceholderThread";
 import type { TabMeta } from "../root/root-state";
 import { useTabRuntime, type TabLayout, type TabRuntime, type TabRuntimeInputs } from "../runtime";
+import { buildSlashCommands } from "../slash-commands";
 import { useAppearance } from "../theme";
 import { AboutModal } from "./about";
-import { InterimComposer } from "./interim-composer";
+import { Composer } from "./composer";
+import { MainHead } from "./main-head";
+import { NeedsSetupView } from "./needs-setup";
 import { TabBar } from "./tabbar";
+import { Thread } from "./thread";
 import { TitleBar } from "./titlebar";
 import { Toast } from "./toast";
 import "../root/placeholder.css";
@@ -37,11 +39,18 @@ function layoutStyle(layout: TabLayout | undefined): CSSProperties | undefined {
 }
 
 export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewProps) {
-  useLang();
+  const lang = useLang();
   const appearance = useAppearance();
   const { state, ui, ops } = runtime;
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
+  const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
+  // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
+  const slashCommands = useMemo(
+    () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency: () => {} }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [state.skills, ops, lang],
+  );
 
   return (
     <WorkspaceProvider dir={runtime.workspaceDir} editor={state.settings?.editor}>
@@ -83,20 +92,43 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           {/* Mount point: the sidebar (runtime.sidebarCollapsed, ops.loadSession, ops.openWorkspacePopover…). */}
           <main className="tab-main" data-testid="tab-main">
             {state.needsSetup ? (
-              // Mount point: the setup view (workspace picker ops.pickWorkspace, ops.saveApiKey).
-              <PlaceholderSetup onSave={ops.saveApiKey} />
+              <NeedsSetupView workspaceDir={runtime.workspaceDir} onPickWorkspace={pickWorkspace} onSaveKey={ops.saveApiKey} />
             ) : (
               <>
-                {/* Mount point: the main head (runtime.sessionTitle, ops.abort, ops.newChat, copy, export). */}
-                {/* Mount point: the thread with its cards (state, ops.answer*, ops.editMessage, ops.send). */}
-                <PlaceholderThread messages={state.messages} onDismissError={ops.dismissError} />
-                {/* Mount point: the composer (runtime.ui.draft, ops.setDraft, ops.send, ops.enqueueSend…). */}
-                <InterimComposer
-                  draft={ui.draft}
-                  ready={state.ready}
+                <MainHead
+                  title={runtime.sessionTitle}
+                  model={state.model ?? state.settings?.model}
+                  workspaceDir={runtime.workspaceDir}
                   busy={state.busy}
-                  queued={state.queuedSends}
+                  hasItems={runtime.hasMessages}
+                  onAbort={ops.abort}
+                  onNewChat={ops.newChat}
+                  onCopy={ops.copyConversation}
+                  onExport={exportConversation}
+                  onOpenWorkspace={ops.openWorkspacePopover}
+                />
+                <Thread
+                  state={state}
+                  active={runtime.focused}
+                  workspaceDir={runtime.workspaceDir}
+                  slashCommands={slashCommands}
                   ops={ops}
+                />
+                {/* Mount point: the composer (runtime.ui.draft, ops.setDraft, ops.send, ops.enqueueSend…). */}
+                <Composer
+                  ops={ops}
+                  draft={ui.draft}
+                  disabled={!state.ready}
+                  busy={state.busy}
+                  busyLabel={runtime.busyLabel}
+                  modelLabel={runtime.modelLabel}
+                  effort={runtime.effort}
+                  editMode={runtime.editMode}
+                  slashCommands={slashCommands}
+                  mentionResults={state.mentionResults}
+                  workspaceDir={runtime.workspaceDir}
+                  queuedSends={state.queuedSends}
+                  active={runtime.focused}
                 />
               </>
             )}

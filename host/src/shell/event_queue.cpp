@@ -27,21 +27,22 @@ std::vector<QueuedEvent> EventQueue::take_all() {
 }
 
 std::string delivery_script(const std::vector<QueuedEvent>& events) {
-  static constexpr std::string_view kHead = "(function(d){if(!d)return;\n";
-  static constexpr std::string_view kTail = "})(window.__veldraneDeliver);";
-  std::size_t size = kHead.size() + kTail.size();
-  for (const auto& e : events) size += e.event.size() + e.payload_json.size() + 16;
+  // Each line is a call of a global function with one JSON argument: the engine
+  // runs scripts of that shape through its JSON parser, far faster than
+  // compiling them as code.
+  static constexpr std::string_view kCall = "__veldraneDeliver([";
+  static constexpr std::string_view kEnd = "]);\n";
+  std::size_t size = 0;
+  for (const auto& e : events) size += kCall.size() + e.event.size() + e.payload_json.size() + kEnd.size() + 8;
   std::string script;
   script.reserve(size);
-  script += kHead;
   for (const auto& e : events) {
-    script += "d(";
+    script += kCall;
     script += nlohmann::json(e.event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     script += ',';
     script += e.payload_json.empty() ? std::string_view("null") : std::string_view(e.payload_json);
-    script += ");\n";
+    script += kEnd;
   }
-  script += kTail;
   return script;
 }
 

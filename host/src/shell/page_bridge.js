@@ -3,8 +3,8 @@
 // Runs in the page's own script world before any page script. Calls go to the
 // host through a separate, isolated script world (the only one that can reach
 // the host) as DOM events carrying JSON text; answers come back the same way.
-// The host delivers its events by calling window.__veldraneDeliver, one call
-// per event, in the order it emitted them.
+// The host delivers its events by calling window.__veldraneDeliver([event,
+// payload]), one call per event, in the order it emitted them.
 (() => {
   "use strict";
   if (window.__veldrane) return;
@@ -65,7 +65,7 @@
     });
   }
 
-  function deliver(event, payload) {
+  function deliver([event, payload]) {
     const entries = listeners.get(event);
     if (!entries) return;
     for (const entry of entries) {

@@ -200,9 +200,9 @@ int main(int argc, char** argv) {
     } else if (starts_with(step, "touch:", rest)) {
       write_file(std::string(rest), "done");
     } else if (starts_with(step, "lines:", rest)) {
-      std::string spec(rest);
-      long count = std::atol(spec.c_str());
-      long length = std::atol(spec.substr(spec.find(':') + 1).c_str());
+      std::string counts(rest);
+      long count = std::atol(counts.c_str());
+      long length = std::atol(counts.substr(counts.find(':') + 1).c_str());
       write_lines(count, length);
     } else if (starts_with(step, "huge:", rest)) {
       write_huge(std::atol(std::string(rest).c_str()));

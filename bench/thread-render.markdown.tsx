@@ -1,0 +1,23 @@
+// Stands in for src/Markdown in the thread-render bench page: the real block
+// renderer, or (while the page asks for it) a naive render that parses the
+// whole text again on every change.
+import { memo } from "react";
+import { Markdown as BlockMarkdown } from "../src/Markdown.tsx";
+import { MarkdownBlock } from "../src/markdown/MarkdownBlock.tsx";
+import { normalizeMathDelimiters } from "../src/markdown/math-delimiters.ts";
+
+
+declare global {
+  interface Window {
+    __naiveMarkdown?: boolean;
+  }
+}
+
+export const Markdown = memo(function Markdown({ text }: { text: string }) {
+  if (!window.__naiveMarkdown) return <BlockMarkdown text={text} />;
+  return (
+    <div className="md">
+      <MarkdownBlock source={normalizeMathDelimiters(text)} />
+    </div>
+  );
+});

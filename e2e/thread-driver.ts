@@ -1,0 +1,119 @@
+// Driving the conversation view of the real app: start it on a workspace of
+// our own, send messages, find items and cards in the focused tab, click
+// buttons by their text.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { By, Key, type WebElement } from "selenium-webdriver";
+import { launchApp, waitFor, type App } from "./support";
+
+export const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
+const TAB_XPATH = '//*[@data-testid="tab-runtime" and not(@hidden)]';
+
+export interface ThreadApp {
+  app: App;
+  workspace: string;
+}
+
+/** The app with the stand-in agent, ready, its one tab working in a fresh folder. */
+export async function launchOnWorkspace(): Promise<ThreadApp> {
+  let workspace = "";
+  const app = await launchApp({
+    env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true" },
+    prepare: (home) => {
+      workspace = join(home.root, "ws");
+      mkdirSync(workspace, { recursive: true });
+      writeFileSync(join(workspace, "README.md"), "# Fixture\n\nA workspace for the conversation tests.\n");
+      writeFileSync(
+        join(home.sim, "tabs.json"),
+        JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
+      );
+    },
+  });
+  await whenReady(app);
+  return { app, workspace };
+}
+
+/** Waits for the splash to end and the composer to take input. */
+export async function whenReady(app: App): Promise<void> {
+  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
+    timeoutMs: 20_000,
+    what: "the splash to end",
+  });
+  await waitFor(async () => (await composer(app)).isEnabled(), { timeoutMs: 20_000, what: "the composer to take input" });
+}
+
+export function composer(app: App): Promise<WebElement> {
+  return app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="composer-input"]`));
+}
+
+/** Sends `text` from the composer once the tab takes input. */
+export async function send(app: App, text: string): Promise<void> {
+  const input = await composer(app);
+  await waitFor(() => input.isEnabled(), { what: "the composer to take input" });
+  await input.sendKeys(text, Key.ENTER);
+}
+
+export async function all(app: App, selector: string): Promise<WebElement[]> {
+  return app.driver.findElements(By.css(`${VISIBLE_TAB} ${selector}`));
+}
+
+export async function count(app: App, selector: string): Promise<number> {
+  return (await all(app, selector)).length;
+}
+
+/** The text of the last element matching `selector`, or "" when there is none. */
+export async function lastText(app: App, selector: string): Promise<string> {
+  return app.driver.executeScript<string>(
+    "const els = document.querySelectorAll(arguments[0]); return els.length ? els[els.length - 1].textContent : '';",
+    `${VISIBLE_TAB} ${selector}`,
+  );
+}
+
+/** The last answer, once it has stopped streaming and the tab is idle again. */
+export async function settledAnswer(app: App, what: string): Promise<WebElement> {
+  await waitFor(
+    async () =>
+      (await app.driver.executeScript<boolean>(
+        `const answers = document.querySelectorAll(arguments[0] + ' [data-testid="message"][data-kind="assistant"]');
+         const last = answers[answers.length - 1];
+         return !!last && last.dataset.pending === "false" && !document.querySelector(arguments[0] + ' [data-testid="running-pill"]');`,
+        VISIBLE_TAB,
+      )) === true,
+    { timeoutMs: 20_000, what },
+  );
+  const answers = await all(app, '[data-testid="message"][data-kind="assistant"]');
+  return answers[answers.length - 1];
+}
+
+/** A button whose text starts with `label` inside the element `scope` (an XPath below the focused tab). */
+export async function button(app: App, scope: string, label: string): Promise<WebElement> {
+  const xpath = `${TAB_XPATH}${scope}//button[starts-with(normalize-space(.), ${JSON.stringify(label)})]`;
+  await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length > 0, { what: `the button "${label}"` });
+  return app.driver.findElement(By.xpath(xpath));
+}
+
+/** An approval card by its kind label, as an XPath scope. */
+export const approvalCard = (kind: string) => `//section[@aria-label=${JSON.stringify(kind)}]`;
+
+/** Starts an empty conversation from the main head. */
+export async function newChat(app: App): Promise<void> {
+  await (await button(app, '//*[@data-testid="main-head"]', "New chat")).click();
+  await waitFor(async () => (await count(app, '[data-testid="message"]')) === 0, { what: "an empty conversation" });
+}
+
+/** Switches the window's theme the way a restart with stored preferences does. */
+export async function useTheme(app: App, theme: "dark" | "light", style: string): Promise<void> {
+  await app.driver.executeScript(
+    "localStorage.setItem('veldrane.theme', arguments[0]); localStorage.setItem('veldrane.themeStyle', arguments[1]); location.reload();",
+    theme,
+    style,
+  );
+  await waitFor(
+    async () =>
+      (await app.driver.executeScript<string | null>(
+        "return document.readyState === 'complete' && typeof window.__veldrane === 'object' ? document.documentElement.dataset.theme : null",
+      )) === theme,
+    { timeoutMs: 15_000, what: `the page to come back in the ${theme} theme` },
+  );
+  await whenReady(app);
+}
