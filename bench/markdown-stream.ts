@@ -20,8 +20,9 @@
 import { Window } from "happy-dom";
 
 const win = new Window({ url: "http://localhost/" });
-// Standards mode, as in the app (KaTeX warns in quirks mode).
-win.document.write("<!DOCTYPE html><html><head></head><body></body></html>");
+// The app's page is in standards mode; happy-dom does not say so, and KaTeX
+// would warn about quirks mode.
+Object.defineProperty(win.document, "compatMode", { value: "CSS1Compat" });
 Object.assign(globalThis, {
   window: win,
   document: win.document,

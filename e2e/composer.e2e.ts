@@ -2,11 +2,28 @@
 // workspace's real files, a queued message leaving after the turn, "/effort max"
 // applied and reported back by the agent, a pasted image saved by the real host,
 // and files dropped on the window.
+import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { promisify } from "node:util";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hostInvoke, inPage, installRecorder, launchApp, recorded, screenshot, waitFor, type App } from "./support";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import {
+  fixturesDir,
+  hostInvoke,
+  inPage,
+  installRecorder,
+  launchApp,
+  recorded,
+  screenshot,
+  screenshotDisplay,
+  waitFor,
+  waitForEvent,
+  type App,
+} from "./support";
+
+const run = promisify(execFile);
 
 let app: App;
 let workspace: string;
@@ -49,6 +66,11 @@ afterAll(async () => {
   await app?.close();
 });
 
+// Each test starts from an empty draft, whatever the one before left behind.
+beforeEach(async () => {
+  if (app) await clearDraft();
+});
+
 async function visible(selector: string): Promise<WebElement> {
   return app.driver.findElement(By.css(`${VISIBLE_TAB} ${selector}`));
 }
@@ -58,9 +80,17 @@ async function all(selector: string): Promise<WebElement[]> {
 }
 
 const input = () => visible('[data-testid="composer-input"]');
-const draft = async () => (await input()).getAttribute("value");
+const draft = async () => (await (await input()).getAttribute("value")) ?? "";
 const rowTexts = async (testId: string) => Promise.all((await all(`[data-testid="${testId}"]`)).map((r) => r.getText()));
-const chipLabels = async () => Promise.all((await all(".composer-chip__label")).map((c) => c.getText()));
+/** Text content, which (unlike WebDriver's rendered text) does not depend on ellipsis cuts. */
+const textsOf = async (selector: string) =>
+  app.driver.executeScript<string[]>(
+    "return Array.from(document.querySelectorAll(arguments[0] + ' ' + arguments[1])).map((c) => c.textContent);",
+    VISIBLE_TAB,
+    selector,
+  );
+const chipLabels = () => textsOf(".composer-chip__label");
+const queuedTexts = () => textsOf('[data-testid="queued-send"]');
 
 /** Empties the draft the way a user would, and closes any popup. */
 async function clearDraft(): Promise<void> {
@@ -131,26 +161,33 @@ describe("the composer in the real app", () => {
       await waitFor(async () => (await draft()) === "explain @src/main.ts ", { what: "the mention in the draft" });
       expect(await all('[data-testid="composer-popup-at"]')).toHaveLength(0);
       expect(await chipLabels()).toEqual(["src/main.ts"]);
-      await clearDraft();
     }));
 
-  it("/effort max from the slash list applies the effort, and the agent reports it", () =>
+  it("/effort max applies the effort and the agent reports it; the slash list picks another", () =>
     withShot("effort", async () => {
       const field = await input();
+      const reported = async (effort: string) =>
+        (await agentEvents()).some((e) => e.type === "$settings" && e.reasoningEffort === effort);
+      // Typed and sent: the space closes the list, and send applies the settings command.
       await field.sendKeys("/effort max");
-      await waitFor(async () => (await rowTexts("slash-row")).length === 1, { what: "one matching command" });
-      await screenshot(app.driver, "composer-slash-popup");
+      expect(await all('[data-testid="composer-popup-slash"]')).toHaveLength(0);
       await field.sendKeys(Key.ENTER);
-      await waitFor(
-        async () =>
-          (await agentEvents()).some((e) => e.type === "$settings" && e.reasoningEffort === "max"),
-        { what: "$settings with the effort max" },
-      );
-      expect(await (await visible('[data-testid="model-pill-effort"]')).getText()).toBe("max");
+      await waitFor(() => reported("max"), { what: "$settings with the effort max" });
+      await waitFor(async () => (await (await visible('[data-testid="model-pill-effort"]')).getText()) === "max", {
+        what: "the pill to show max",
+      });
       expect(await draft()).toBe("");
       expect(await userTexts()).toEqual([]);
-      const toast = await app.driver.findElements(By.css(`${VISIBLE_TAB} .toast`));
-      if (toast.length > 0) expect(await toast[0].getText()).toContain("max");
+
+      // Picked from the list: /effort low, medium, high, max; the second row is medium.
+      await field.sendKeys("/effort");
+      await waitFor(async () => (await rowTexts("slash-row")).length === 4, { what: "the four effort commands" });
+      await screenshot(app.driver, "composer-slash-popup");
+      await field.sendKeys(Key.ARROW_DOWN, Key.ENTER);
+      await waitFor(() => reported("medium"), { what: "$settings with the effort medium" });
+      expect(await draft()).toBe("");
+      expect(await chipLabels()).toEqual(["effort medium"]);
+      expect(await userTexts()).toEqual([]);
     }));
 
   it("a message typed while the agent works waits in the queue and leaves after the turn", () =>
@@ -161,14 +198,16 @@ describe("the composer in the real app", () => {
       await waitFor(async () => (await all('[data-testid="composer-stop"]')).length > 0, { what: "the busy tab" });
       await field.sendKeys("queued first", Key.ENTER);
       await field.sendKeys("queued second", Key.ENTER);
-      await waitFor(async () => (await rowTexts("queued-send")).length === 2, { what: "two queued messages" });
+      await waitFor(async () => (await queuedTexts()).join() === "queued first,queued second", {
+        what: "two queued messages",
+      });
       expect(await (await visible('[data-testid="composer-queue"]')).getText()).toContain("queued 2");
       await screenshot(app.driver, "composer-queued");
 
       // The cross takes the first one out; the other stays.
       const chips = await all('[data-testid="queued-send"]');
       await (await chips[0].findElement(By.css("button"))).click();
-      await waitFor(async () => (await rowTexts("queued-send")).join() === "queued second", { what: "one left" });
+      await waitFor(async () => (await queuedTexts()).join() === "queued second", { what: "one left" });
 
       await (await visible('[data-testid="composer-stop"]')).click();
       await waitFor(async () => (await userTexts()).includes("queued second"), {
@@ -181,7 +220,6 @@ describe("the composer in the real app", () => {
       });
       expect(await all('[data-testid="queued-send"]')).toHaveLength(0);
       expect(await userTexts()).toEqual(["choice", "queued second"]);
-      await clearDraft();
     }));
 
   it("a pasted image is saved by the host and mentioned by its path", () =>
@@ -207,7 +245,6 @@ describe("the composer in the real app", () => {
       expect(existsSync(path)).toBe(true);
       expect(readFileSync(path).equals(PIXEL_PNG)).toBe(true);
       expect(await chipLabels()).toEqual([path]);
-      await clearDraft();
     }));
 
   it("files dropped on the window become mentions relative to the workspace", () =>
@@ -218,13 +255,36 @@ describe("the composer in the real app", () => {
         async () => (await app.driver.executeScript<string | undefined>("return document.body.dataset.dragOver")) === "1",
         { what: "the drop veil" },
       );
-      await screenshot(app.driver, "composer-drop-veil");
+      // The veil is drawn over the whole window; the display shows it as the user sees it.
+      await new Promise((r) => setTimeout(r, 300));
+      screenshotDisplay("composer-drop-veil");
       await hostInvoke(app.driver, "event.emit", {
         event: "window:drop",
         payload: { paths: [workspace, join(workspace, "src", "ui", "composer.tsx"), "/etc/hosts"], x: 10, y: 10 },
       });
       await waitFor(async () => (await draft()) === "@. @src/ui/composer.tsx @/etc/hosts ", { what: "the dropped mentions" });
       expect(await app.driver.executeScript("return document.body.dataset.dragOver ?? null")).toBeNull();
-      await clearDraft();
+    }));
+
+  it("files dragged from another program onto the window are mentioned", () =>
+    withShot("drag", async () => {
+      // A tiny drag source drives the real pointer: the drop goes through X, GTK and the host.
+      const helper = join(app.home.root, "drag-source");
+      await run("sh", ["-c", 'cc "$0" $(pkg-config --cflags --libs gtk+-3.0 x11 xtst) -o "$1"', join(fixturesDir, "drag-source.c"), helper]);
+      await installRecorder(app.driver, ["window:drag-enter", "window:drag-leave", "window:drop"]);
+      await (await input()).sendKeys("compare");
+      const at = await hostInvoke<{ x: number; y: number }>(app.driver, "window.innerPosition");
+      const size = await hostInvoke<{ width: number; height: number }>(app.driver, "window.innerSize");
+      const files = [join(workspace, "README.md"), join(workspace, "src", "main.ts")];
+      await run(
+        helper,
+        [String(Math.round(at.x + size.width / 2)), String(Math.round(at.y + size.height / 3)), ...files.map((f) => pathToFileURL(f).href)],
+        { env: app.env, timeout: 20_000 },
+      );
+      const drop = await waitForEvent<{ paths: string[] }>(app.driver, "window:drop");
+      expect(drop.paths).toEqual(files);
+      expect((await recorded(app.driver, "window:drag-enter")).length).toBeGreaterThan(0);
+      await waitFor(async () => (await draft()) === "compare @README.md @src/main.ts ", { what: "the dragged files' mentions" });
+      expect(await app.driver.executeScript("return document.body.dataset.dragOver ?? null")).toBeNull();
     }));
 });

@@ -6,14 +6,18 @@
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshot, waitFor, type App } from "./support";
+import { screenshot, type App } from "./support";
 import {
+  answerCard,
   approvalCard,
   button,
+  clickUntilGone,
   count,
   lastText,
   launchOnWorkspace,
   newChat,
+  paintedScreenshot,
+  scrollThreadToTop,
   send,
   settledAnswer,
   useTheme,
@@ -64,15 +68,17 @@ describe.each([
 
   it("shows a turn with its reasoning card and the answer", () =>
     shot(`${theme}-reasoning`, async () => {
-      await send(app, "reasoning please");
+      await send(app, "reasoning");
       const answer = await settledAnswer(app, "the reasoning answer");
       expect(await lastAnswerCards()).toEqual(["reasoning"]);
-      // The reasoning streamed, so its card stays open with its text.
+      // A card first seen finished starts closed (in fast mode the whole turn can land in one frame).
+      const head = await button(app, '//*[@data-kind="assistant"][last()]', "reasoning");
+      if ((await head.getAttribute("aria-expanded")) === "false") await head.click();
       expect(await lastText(app, '[data-kind="assistant"] .reasoning-body')).toContain("Let me think about what they need.");
       expect(await answer.getText()).toContain("Short answer:");
       // Finished: the copy button is there for the answer's text.
       expect(await count(app, 'button[aria-label="Copy this response"]')).toBeGreaterThan(0);
-      await screenshot(app.driver, `conversation-${theme}-reasoning`);
+      await paintedScreenshot(app, `conversation-${theme}-reasoning`);
     }));
 
   it("answers a shell command's approval from its card, and the card shows the output", () =>
@@ -84,16 +90,17 @@ describe.each([
       // The same question is also asked by its approval card at the end of the thread.
       expect(await count(app, 'section[aria-label="shell confirmation"]')).toBe(1);
       expect(await lastText(app, ".shell-command-text")).toBe(`echo ${marker}`);
-      await screenshot(app.driver, `conversation-${theme}-shell-await`);
+      await paintedScreenshot(app, `conversation-${theme}-shell-await`);
 
-      await (await button(app, row, "Run")).click();
-      // Answered from the card: both views of the question go at once.
-      await waitFor(async () => (await count(app, '[data-testid="shell-approval"]')) === 0, { what: "the inline row to go" });
+      // Answered from the shell card: both views of the question go at once.
+      await clickUntilGone(app, row, "Run");
       expect(await count(app, 'section[aria-label="shell confirmation"]')).toBe(0);
       await settledAnswer(app, "the command's report");
       expect(await lastText(app, ".shell-output")).toContain(marker);
+      // Clicking in the thread did not stop it from following the answer that grew.
+      expect(await count(app, 'button[aria-label="Jump to bottom"]')).toBe(0);
       expect(await count(app, '.toolcard[data-tone="success"] [aria-label="done"]')).toBeGreaterThan(0);
-      await screenshot(app.driver, `conversation-${theme}-shell-done`);
+      await paintedScreenshot(app, `conversation-${theme}-shell-done`);
     }));
 
   it("shows an edit as a diff, with the file-change summary under the answer", () =>
@@ -107,13 +114,13 @@ describe.each([
       const file = join(workspace, "veldrane-demo.md");
       expect(existsSync(file) && readFileSync(file, "utf8")).toContain("Reviewed-by: veldrane");
       expect(await lastText(app, '[data-testid="diff-stats"]')).toMatch(/files? changed · \+\d+ \/ −\d+ lines?/);
-      await screenshot(app.driver, `conversation-${theme}-diff`);
+      await paintedScreenshot(app, `conversation-${theme}-diff`);
     }));
 
   it("approves a plan and follows it in the banner and the task card", () =>
     shot(`${theme}-plan`, async () => {
       await send(app, "plan the release");
-      await (await button(app, approvalCard("plan confirmation"), "Approve")).click();
+      await answerCard(app, "plan confirmation", "Approve");
       // Two steps run, then the plan stops at its checkpoint: the banner has moved on.
       await button(app, approvalCard("plan checkpoint"), "Continue");
       expect(await lastText(app, ".plan-banner-title")).toBe("Plan running · step 3 / 4 — Run the test suite");
@@ -123,14 +130,17 @@ describe.each([
         VISIBLE_TAB,
       );
       expect(states).toEqual(["done", "done", "running", "queued"]);
-      await screenshot(app.driver, `conversation-${theme}-plan-checkpoint`);
+      expect(await count(app, 'button[aria-label="Jump to bottom"]')).toBe(0);
+      await paintedScreenshot(app, `conversation-${theme}-plan-checkpoint`);
+      await scrollThreadToTop(app);
+      await paintedScreenshot(app, `conversation-${theme}-plan-banner`);
 
-      await (await button(app, approvalCard("plan checkpoint"), "Continue")).click();
-      await (await button(app, approvalCard("plan revision"), "Approve rewrite")).click();
+      await answerCard(app, "plan checkpoint", "Continue");
+      await answerCard(app, "plan revision", "Approve rewrite");
       await settledAnswer(app, "the plan to finish");
       // The agent cleared its plan at the end: banner and task card are gone.
       expect(await count(app, '[data-testid="plan-banner"]')).toBe(0);
       expect(await lastText(app, '[data-kind="assistant"]')).toContain("All 5 steps are done.");
-      await screenshot(app.driver, `conversation-${theme}-plan-done`);
+      await paintedScreenshot(app, `conversation-${theme}-plan-done`);
     }));
 });

@@ -93,7 +93,7 @@ describe("tab runtime in the real app", () => {
     const input = await visible('[data-testid="composer-input"]');
     await input.sendKeys("after the turn", Key.ENTER);
     await waitFor(() => exists('[data-testid="queued-send"]'), { what: "the queued message" });
-    expect(await (await visible('[data-testid="queued-send"]')).getText()).toContain("after the turn");
+    expect(await (await visible('[data-testid="queued-send"]')).getAttribute("title")).toBe("after the turn");
     expect(await userTexts()).toEqual(["hello there", "choice"]);
 
     // Stopping the turn ends it; the queued message then leaves by itself, and the

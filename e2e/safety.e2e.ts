@@ -100,11 +100,11 @@ describe("a hostile answer in the real app", () => {
       await send(app, "hostile");
       await settledAnswer(app, "the hostile answer");
 
-      // Open the tool card so its output is in the page too.
-      const toolHead = await app.driver.findElement({
-        xpath: `//*[@data-testid="tab-runtime" and not(@hidden)]//button[contains(@class, "toolcard-head")][.//*[text()="web_fetch"]]`,
+      // Open the reasoning and tool cards, so their text is in the page too.
+      const closedHeads = await app.driver.findElements({
+        xpath: `(//*[@data-testid="tab-runtime" and not(@hidden)]//*[@data-kind="assistant"])[last()]//button[@aria-expanded="false"]`,
       });
-      await toolHead.click();
+      for (const head of closedHeads) await head.click();
 
       // Poke everything the answer drew: hover and focus every element, click every link.
       await inPage(
@@ -152,6 +152,28 @@ describe("a hostile answer in the real app", () => {
       await screenshot(app.driver, "safety-hostile-failed");
       throw e;
     }
+  });
+
+  it("the checks above would see a payload that got through (control)", async () => {
+    // Planted by hand, past the renderer: what the checks must flag if the renderer ever let it through.
+    await inPage(
+      app.driver,
+      `(tab) => {
+         const planted = document.createElement("div");
+         planted.id = "e2e-planted";
+         planted.innerHTML = '<img src="http://203.0.113.5/planted.png" onerror="window.__pwned=1">';
+         document.querySelector(tab + " .thread-column").append(planted);
+       }`,
+      VISIBLE_TAB,
+    );
+    await new Promise((r) => setTimeout(r, 1000));
+    const f = await findings();
+    await app.driver.executeScript("document.getElementById('e2e-planted').remove();");
+    expect(f.handlerAttributes).toEqual(["IMG onerror"]);
+    expect(f.remoteImages).toEqual(["http://203.0.113.5/planted.png"]);
+    // The page's content security policy is a second wall: the load and the handler are refused, and reported.
+    expect(f.violations.length).toBeGreaterThan(0);
+    expect(f.pwned).toBeNull();
   });
 
   it("still takes input afterwards: the page was not replaced or wedged", async () => {

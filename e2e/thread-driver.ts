@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { launchApp, waitFor, type App } from "./support";
+import { inPage, launchApp, screenshot, waitFor, type App } from "./support";
 
 export const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 const TAB_XPATH = '//*[@data-testid="tab-runtime" and not(@hidden)]';
@@ -46,11 +46,30 @@ export function composer(app: App): Promise<WebElement> {
   return app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="composer-input"]`));
 }
 
-/** Sends `text` from the composer once the tab takes input. */
+/**
+ * Sends `text` from the composer once the tab takes input. The draft is
+ * checked before Enter and the send confirmed by the emptied draft, so a key
+ * the busy test machine dropped is typed again rather than failing later.
+ */
 export async function send(app: App, text: string): Promise<void> {
   const input = await composer(app);
   await waitFor(() => input.isEnabled(), { what: "the composer to take input" });
-  await input.sendKeys(text, Key.ENTER);
+  const draft = () => input.getAttribute("value");
+  for (let attempt = 0; attempt < 3; attempt++) {
+    if ((await draft()) !== text) {
+      await input.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+      await input.sendKeys(text);
+      if ((await draft()) !== text) continue;
+    }
+    await input.sendKeys(Key.ENTER);
+    try {
+      await waitFor(async () => (await draft()) === "", { timeoutMs: 3_000, what: "the draft to be sent" });
+      return;
+    } catch {
+      // Enter did not arrive; the draft is still there.
+    }
+  }
+  throw new Error(`could not send "${text}" from the composer`);
 }
 
 export async function all(app: App, selector: string): Promise<WebElement[]> {
@@ -116,4 +135,49 @@ export async function useTheme(app: App, theme: "dark" | "light", style: string)
     { timeoutMs: 15_000, what: `the page to come back in the ${theme} theme` },
   );
   await whenReady(app);
+}
+
+/** A screenshot once the page has painted what the test just saw in the DOM. */
+export async function paintedScreenshot(app: App, name: string): Promise<string> {
+  await inPage(app.driver, "() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50))))");
+  return screenshot(app.driver, name);
+}
+
+/** Scrolls the focused tab's thread to its top (the running plan sits there). */
+export async function scrollThreadToTop(app: App): Promise<void> {
+  await app.driver.executeScript(
+    "document.querySelector(arguments[0] + ' [data-testid=\"thread-scroller\"]').scrollTop = 0;",
+    VISIBLE_TAB,
+  );
+}
+
+/**
+ * Clicks the button `label` inside `scope` (an XPath below the focused tab)
+ * until `scope` is gone. The thread follows its growing content one frame
+ * after each change, so a click made the moment a card appears can land where
+ * the card was a frame earlier: click once the page has painted, and again if
+ * the card is still there.
+ */
+export async function clickUntilGone(app: App, scope: string, label: string): Promise<void> {
+  const xpath = `${TAB_XPATH}${scope}`;
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const target = await button(app, scope, label);
+    await inPage(app.driver, "() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))");
+    await target.click().catch(() => {});
+    try {
+      await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length === 0, {
+        timeoutMs: 2_000,
+        what: `${scope} to go`,
+      });
+      return;
+    } catch {
+      // Still there: the click missed; try again.
+    }
+  }
+  throw new Error(`${scope} did not take the answer "${label}"`);
+}
+
+/** Answers an approval card with one of its buttons. */
+export function answerCard(app: App, kind: string, label: string): Promise<void> {
+  return clickUntilGone(app, approvalCard(kind), label);
 }

@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev libsodium-dev
   webkit2gtk-driver xvfb xauth openbox imagemagick
   dbus dbus-x11 dunst libnotify-bin
+  chromium  # headless, for bench/thread-render.ts
 )
 
 missing=()

@@ -77,7 +77,7 @@ describe("App", () => {
 
     const input = within(tabA).getByTestId("composer-input");
     fireEvent.change(input, { target: { value: "  explain this  " } });
-    fireEvent.submit(input.closest("form")!);
+    fireEvent.keyDown(input, { key: "Enter" });
     await act(settle);
     expect(host.lines.at(-1)).toBe('{"tabId":"a","cmd":"user_input","text":"explain this"}');
     expect(within(tabA).getAllByTestId("message")[0].textContent).toBe("explain this");

@@ -35,7 +35,7 @@ function pageWithBridge({ isolatedWorld = true } = {}) {
     });
   }
   runIn(win, PAGE_BRIDGE);
-  const w = win as unknown as { __veldrane: Bridge; __veldraneDeliver: (e: string, p: unknown) => void };
+  const w = win as unknown as { __veldrane: Bridge; __veldraneDeliver: (event: [string, unknown]) => void };
   const answer = (reply: object) => fire(win, "veldrane:answer", JSON.stringify(reply));
   return { win, bridge: w.__veldrane, deliver: w.__veldraneDeliver, calls, answer };
 }
@@ -83,11 +83,11 @@ describe("page bridge", () => {
     await bridge.listen("rpc:event", a); // the same function twice is two listeners
     await bridge.listen("rpc:stderr", (p) => seen.push(`err:${(p as { data: string }).data}`));
 
-    deliver("rpc:event", { data: "1" });
-    deliver("rpc:stderr", { data: "2" });
+    deliver(["rpc:event", { data: "1" }]);
+    deliver(["rpc:stderr", { data: "2" }]);
     offB();
-    deliver("rpc:event", { data: "3" });
-    deliver("nobody:listens", {});
+    deliver(["rpc:event", { data: "3" }]);
+    deliver(["nobody:listens", {}]);
     expect(seen).toEqual(["a:1", "b:1", "a:1", "err:2", "a:3", "a:3"]);
   });
 
@@ -99,8 +99,8 @@ describe("page bridge", () => {
       throw new Error("listener bug");
     });
     await bridge.listen("rpc:event", (p) => seen.push(p));
-    deliver("rpc:event", { data: "x" });
-    deliver("rpc:event", { data: "y" });
+    deliver(["rpc:event", { data: "x" }]);
+    deliver(["rpc:event", { data: "y" }]);
     expect(seen).toEqual([{ data: "x" }, { data: "y" }]);
     expect(errors).toHaveBeenCalledTimes(2);
     errors.mockRestore();

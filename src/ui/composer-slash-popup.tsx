@@ -28,7 +28,7 @@ export function SlashPopup({ items, highlight, onHover, onPick, onClose }: Slash
     const Icon = Object.hasOwn(ICONS, item.cmd) ? ICONS[item.cmd] : Slash;
     return (
       <PopupRow
-        key={item.cmd}
+        key={`${index}:${item.cmd}`}
         testId="slash-row"
         active={index === highlight}
         onHover={() => onHover(index)}

@@ -2,6 +2,7 @@
 // popup, history, the model menu); the draft, sending, the queue and aborting
 // belong to the tab runtime, reached through the operations it is given.
 import {
+  memo,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -102,7 +103,8 @@ function useWindowWidth(): number {
   return width;
 }
 
-export function Composer(props: ComposerProps) {
+/** Redrawn only when its inputs change, not by every streamed frame of the thread. */
+export const Composer = memo(function Composer(props: ComposerProps) {
   useLang();
   useDisableTextAssist();
   const { ops, draft, disabled, busy, platform = hostComposerPlatform } = props;
@@ -422,4 +424,4 @@ export function Composer(props: ComposerProps) {
       </div>
     </div>
   );
-}
+});

@@ -89,26 +89,27 @@ export const ShellCard = memo(function ShellCard({ segment, pendingConfirms, onA
             <span className="shell-approval-text">
               <strong>{t("cards.shellAwaiting")}</strong> — {t("cards.shellExecuteHint")}
             </span>
-            <span className="toolcard-gap" />
-            <button
-              type="button"
-              className="cv-btn cv-btn--quiet"
-              onClick={() => onAnswerConfirm(confirm.id, { type: "always_allow", prefix: derivePrefix(command) })}
-            >
-              {t("cards.shellAlwaysAllow")}
-            </button>
-            <button type="button" className="cv-btn" onClick={() => onAnswerConfirm(confirm.id, { type: "deny" })}>
-              {t("cards.shellReject")}
-              <span className="cv-btn-keys" aria-hidden>
-                <Shortcut keys={["mod", "."]} compact />
-              </span>
-            </button>
-            <button type="button" className="cv-btn cv-btn--primary" onClick={() => onAnswerConfirm(confirm.id, { type: "run_once" })}>
-              {t("cards.shellRun")}
-              <span className="cv-btn-keys" aria-hidden>
-                <Shortcut keys={["mod", "enter"]} compact />
-              </span>
-            </button>
+            <span className="shell-approval-buttons">
+              <button
+                type="button"
+                className="cv-btn cv-btn--quiet"
+                onClick={() => onAnswerConfirm(confirm.id, { type: "always_allow", prefix: derivePrefix(command) })}
+              >
+                {t("cards.shellAlwaysAllow")}
+              </button>
+              <button type="button" className="cv-btn" onClick={() => onAnswerConfirm(confirm.id, { type: "deny" })}>
+                {t("cards.shellReject")}
+                <span className="cv-btn-keys" aria-hidden>
+                  <Shortcut keys={["mod", "."]} compact />
+                </span>
+              </button>
+              <button type="button" className="cv-btn cv-btn--primary" onClick={() => onAnswerConfirm(confirm.id, { type: "run_once" })}>
+                {t("cards.shellRun")}
+                <span className="cv-btn-keys" aria-hidden>
+                  <Shortcut keys={["mod", "enter"]} compact />
+                </span>
+              </button>
+            </span>
           </div>
         )}
       </div>

@@ -16,6 +16,7 @@ import { TabBar } from "./tabbar";
 import { Thread } from "./thread";
 import { TitleBar } from "./titlebar";
 import { Toast } from "./toast";
+import { toggleCurrency } from "../currency";
 import "../root/placeholder.css";
 import "./tab-view.css";
 
@@ -47,7 +48,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
   // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
   const slashCommands = useMemo(
-    () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency: () => {} }),
+    () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency }),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [state.skills, ops, lang],
   );

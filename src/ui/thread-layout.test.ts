@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { act, renderHook } from "@testing-library/react";
-import { getThreadMaxWidth, stageDemands, stageForWidth, useResponsiveStages, type LayoutStage } from "./thread-layout";
+import {
+  CONTEXT_COLLAPSED_KEY,
+  getThreadMaxWidth,
+  stageDemands,
+  stageForWidth,
+  useResponsiveStages,
+  useWindowLayout,
+  type LayoutStage,
+} from "./thread-layout";
 import { collapseStep, type CollapseState } from "./useAutoCollapse";
 
 describe("getThreadMaxWidth", () => {
@@ -99,5 +107,21 @@ describe("responsive stages", () => {
     await nextFrame();
     expect(p.state.context.collapsed).toBe(false);
     expect(p.state.sidebar.collapsed).toBe(false);
+  });
+});
+
+describe("useWindowLayout", () => {
+  it("gives 676 px at 1000 px with a 244 px sidebar, folding the context panel; 580 px at 600 px", async () => {
+    localStorage.clear();
+    Object.defineProperty(window, "innerWidth", { configurable: true, value: 1000 });
+    const { result } = renderHook(() => useWindowLayout(244, 300));
+    expect(result.current).toMatchObject({ sidebarCollapsed: false, contextPanelCollapsed: true, threadMaxWidth: 676 });
+
+    Object.defineProperty(window, "innerWidth", { configurable: true, value: 600 });
+    window.dispatchEvent(new Event("resize"));
+    await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+    expect(result.current).toMatchObject({ sidebarCollapsed: true, contextPanelCollapsed: true, threadMaxWidth: 580 });
+    // The layout's folds are not the user's choice: nothing is stored.
+    expect(localStorage.getItem(CONTEXT_COLLAPSED_KEY)).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 // How wide the thread column may be, and which side panels the window's width
 // leaves room for.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useAutoCollapse } from "./useAutoCollapse";
 
 /** Below this width the sidebar gives way too. */
 export const LEFT_SIDEBAR_COLLAPSE_WIDTH = 760;
@@ -107,4 +108,42 @@ export function useResponsiveStages(sidebar: LayoutDrivenPanel, context: LayoutD
   }, []);
 
   return width;
+}
+
+export const SIDEBAR_COLLAPSED_KEY = "veldrane.sideCollapsed";
+export const CONTEXT_COLLAPSED_KEY = "veldrane.ctxCollapsed";
+
+export interface WindowLayout {
+  sidebarCollapsed: boolean;
+  contextPanelCollapsed: boolean;
+  /** The user's toggles (title bar buttons, Ctrl+B, Ctrl+Alt+B). */
+  toggleSidebar: () => void;
+  toggleContextPanel: () => void;
+  threadMaxWidth: number;
+  sideWidth: number;
+  ctxWidth: number;
+}
+
+/**
+ * The window's panel layout, shared by every tab: both collapse controllers,
+ * the responsive stages, and the thread width limit for panels `sideWidth`
+ * and `ctxWidth` wide when open (from their resize handles).
+ */
+export function useWindowLayout(sideWidth: number, ctxWidth: number): WindowLayout {
+  const sidebar = useAutoCollapse(SIDEBAR_COLLAPSED_KEY);
+  const context = useAutoCollapse(CONTEXT_COLLAPSED_KEY);
+  const viewport = useResponsiveStages(sidebar, context);
+  const threadMaxWidth = getThreadMaxWidth(viewport, sidebar.collapsed ? 0 : sideWidth, context.collapsed ? 0 : ctxWidth);
+  return useMemo(
+    () => ({
+      sidebarCollapsed: sidebar.collapsed,
+      contextPanelCollapsed: context.collapsed,
+      toggleSidebar: sidebar.toggle,
+      toggleContextPanel: context.toggle,
+      threadMaxWidth,
+      sideWidth,
+      ctxWidth,
+    }),
+    [sidebar.collapsed, context.collapsed, sidebar.toggle, context.toggle, threadMaxWidth, sideWidth, ctxWidth],
+  );
 }

@@ -41,7 +41,7 @@ function fakeGeometry(el: HTMLElement, scrollHeight: number, clientHeight: numbe
   return g;
 }
 
-function Harness({ busy = false, session = "s1" }: { busy?: boolean; session?: string }) {
+function Harness({ busy = false, session = "s1", active = true }: { busy?: boolean; session?: string; active?: boolean }) {
   const scrollerRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
   const { showJump, scrollToBottom } = useAutoScroll({
@@ -49,6 +49,7 @@ function Harness({ busy = false, session = "s1" }: { busy?: boolean; session?: s
     contentRef,
     busy,
     getSavedOffset: () => readSavedOffset(session),
+    active,
   });
   useScrollMemory(scrollerRef, session);
   return (
@@ -147,6 +148,19 @@ describe("following the bottom", () => {
     expect(jumpShown()).toBe(false);
   });
 
+  it("keeps following when a click in the thread makes the content grow before the gesture is measured", () => {
+    const { scroller, g } = mount();
+    // Pressing "Run" on a card: the answer grows before the next frame measures the gesture.
+    fireEvent.pointerDown(scroller);
+    g.scrollHeight += 300;
+    fireEvent.pointerUp(window);
+    runFrames();
+    act(() => resizeCallbacks.forEach((cb) => cb()));
+    runFrames();
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+    expect(jumpShown()).toBe(false);
+  });
+
   it("is not fooled by scroll events of its own smooth scroll still in flight", () => {
     const { scroller, g } = mount();
     // A smooth scroll is half way when the content grows: plain scroll events alone never unpin.
@@ -187,6 +201,22 @@ describe("following the bottom", () => {
     wheelTo(scroller, g, 100);
     rerender(<Harness busy={false} />);
     expect(scroller.scrollTo).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("hidden tabs", () => {
+  it("come back where the user was reading, though hiding lost the scroller's offset", () => {
+    const { scroller, g, rerender } = mount();
+    wheelTo(scroller, g, 640);
+    rerender(<Harness active={false} />);
+    // Hidden: no size, and the engine drops the offset.
+    g.clientHeight = 0;
+    g.top = 0;
+    fireEvent.scroll(scroller);
+    g.clientHeight = 500;
+    rerender(<Harness active />);
+    expect(g.top).toBe(640);
+    expect(jumpShown()).toBe(true);
   });
 });
 

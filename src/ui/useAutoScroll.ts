@@ -64,14 +64,20 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     if (!el) return;
     let gestureFrame = 0;
     let dragging = false;
+    let topAtGesture = 0;
 
     const measure = () => {
       gestureFrame = 0;
-      pinned.current = isAtBottom(el);
+      const atBottom = isAtBottom(el);
+      // A click on a card's button is a gesture too, and the content it makes
+      // grow can land before this frame: a view the user did not move up stays pinned.
+      const grewUnderStillView = pinned.current && !atBottom && el.scrollTop >= topAtGesture;
+      if (!grewUnderStillView) pinned.current = atBottom;
       refreshJump();
     };
     const gesture = () => {
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
+      else topAtGesture = el.scrollTop;
       gestureFrame = requestAnimationFrame(measure);
     };
     const onDragScroll = () => {

@@ -37,8 +37,8 @@ class EventQueue final : public EventSink {
 };
 
 // One script that hands each event, one line per event and in order, to the
-// page's delivery function (window.__veldraneDeliver). Payloads are JSON values
-// and are embedded as they are.
+// page's delivery function: `__veldraneDeliver(["event",payload]);`. Payloads
+// are JSON values and are embedded as they are.
 std::string delivery_script(const std::vector<QueuedEvent>& events);
 
 }  // namespace veldrane::shell

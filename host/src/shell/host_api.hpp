@@ -12,7 +12,8 @@
 
 namespace veldrane {
 
-using Json = nlohmann::json;
+// Insertion-ordered, so results keep the field order the page and its tests expect.
+using Json = nlohmann::ordered_json;
 
 // A host command's outcome: a value (null when none) or the error text the page receives.
 struct CommandResult {

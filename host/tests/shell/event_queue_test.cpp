@@ -80,11 +80,10 @@ TEST(DeliveryScript, OneLinePerEventInOrder) {
                                   {"rpc:exit", R"({"code":-1})"},
                                   {"odd\"name\n", ""}};
   EXPECT_EQ(delivery_script(events),
-            "(function(d){if(!d)return;\n"
-            "d(\"rpc:event\",{\"data\":\"x\"});\n"
-            "d(\"rpc:exit\",{\"code\":-1});\n"
-            "d(\"odd\\\"name\\n\",null);\n"
-            "})(window.__veldraneDeliver);");
+            "__veldraneDeliver([\"rpc:event\",{\"data\":\"x\"}]);\n"
+            "__veldraneDeliver([\"rpc:exit\",{\"code\":-1}]);\n"
+            "__veldraneDeliver([\"odd\\\"name\\n\",null]);\n");
+  EXPECT_EQ(delivery_script({}), "");
 }
 
 }  // namespace

@@ -26,30 +26,15 @@ EventDelivery::EventDelivery()
 
 gboolean EventDelivery::deliver(gpointer data) {
   auto* self = static_cast<EventDelivery*>(data);
-  // While the page is still running the previous batch, events stay queued and
-  // go with the next one: a busy page then gets few large batches instead of
-  // many small ones, each of which costs it an evaluation.
-  if (self->in_flight && !getenv("VELDRANE_NO_GATE")) return G_SOURCE_REMOVE;
   auto batch = self->queue.take_all();
   if (batch.empty() || !self->view) return G_SOURCE_REMOVE;
   const std::string script = delivery_script(batch);
-  if (const char* f = getenv("VELDRANE_DEBUG_BATCH")) { FILE* o = fopen(f, "a"); fprintf(o, "batch %zu events %zu bytes %ld\n", batch.size(), script.size(), (long)g_get_monotonic_time()); fclose(o); }
-  self->in_flight = true;
-  // Page world (no world name): the listeners live there.
+  // Page world (no world name): the listeners live there. Not waiting for the
+  // page to finish earlier batches keeps batches small, which the page digests
+  // faster than a few huge ones.
   webkit_web_view_evaluate_javascript(self->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      kEventsSourceUri, nullptr, on_evaluated, self);
+                                      kEventsSourceUri, nullptr, nullptr, nullptr);
   return G_SOURCE_REMOVE;
-}
-
-void EventDelivery::on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* self = static_cast<EventDelivery*>(data);
-  GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-    g_object_unref(value);
-  }
-  if (error) g_error_free(error);
-  self->in_flight = false;
-  deliver(self);  // whatever arrived meanwhile
 }
 
 WebKitUserContentManager* GtkAppShell::create_bridge() {

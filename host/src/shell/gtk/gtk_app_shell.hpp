@@ -25,8 +25,6 @@ class EventDelivery {
 
  private:
   static gboolean deliver(gpointer self);
-  static void on_evaluated(GObject* view, GAsyncResult* result, gpointer self);
-  bool in_flight = false;  // an evaluation has not finished yet
 };
 
 class GtkAppShell final : public AppShell {

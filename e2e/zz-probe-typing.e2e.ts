@@ -1,0 +1,20 @@
+import { afterAll, beforeAll, it } from "vitest";
+import { type App } from "./support";
+import { composer, launchOnWorkspace } from "./thread-driver";
+let app: App;
+beforeAll(async () => { ({ app } = await launchOnWorkspace()); });
+afterAll(async () => { await app?.close(); });
+it("probe", async () => {
+  await app.driver.executeScript(`window.__log = [];
+    const log = (phase) => (e) => { if (e.key === ' ' || e.type !== 'keydown') window.__log.push(phase + ':' + e.type + ':' + JSON.stringify(e.key || e.data) + ':prevented=' + e.defaultPrevented + ':composing=' + e.isComposing + ':kc=' + e.keyCode); };
+    window.addEventListener('keydown', log('win-cap'), true);
+    window.addEventListener('keydown', log('win-bub'), false);
+    window.addEventListener('keypress', log('win-bub'), false);
+    window.addEventListener('beforeinput', log('win-bub'), false);
+    for (const t of ['compositionstart','compositionupdate','compositionend']) window.addEventListener(t, log('win-cap'), true);
+    return null;`);
+  const input = await composer(app);
+  await input.sendKeys("show me");
+  await new Promise(r => setTimeout(r, 300));
+  console.log(JSON.stringify(await app.driver.executeScript("return [window.__log, document.querySelector('[data-testid=composer-input]').value]")));
+}, 120000);
