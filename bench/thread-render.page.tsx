@@ -1,8 +1,8 @@
 // The thread-render bench page: the real thread with three finished turns,
 // then the stand-in agent's 200 KB answer streamed into a fourth, one batch
-// of 170 characters per display frame. Each frame is timed from the state change to a laid-out
-// DOM (React render and commit, then layout). Results are posted back to the
-// runner that served the page.
+// of 170 characters per display frame. Each frame is timed from the state
+// change to a laid-out DOM (React render and commit, then layout). Results are
+// posted back to the runner that served the page.
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { defaultAnswer, longAnswer } from "../agent-sim/src/replies.ts";

@@ -24,10 +24,14 @@ const ANSWERS = `${VISIBLE_TAB} [data-testid="message"][data-kind="assistant"]`;
 
 /** The sample answer, settled and fully drawn: code highlighted, math typeset. */
 async function showSampleAnswer(): Promise<void> {
+  // The composer is there, so the root has drawn its first frame: a splash
+  // still up now would swallow the first space typed, since the space dismisses it.
+  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, { what: "the splash to end" });
   if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
   // Anything without a scenario keyword gets the sample Markdown answer.
   await send(app, "show me a sample");
   const answer = await settledAnswer(app, "the sample answer");
+  expect(await answer.findElement(By.css("h2")).getText()).toBe("Answer to: show me a sample");
   await waitFor(
     async () =>
       (await answer.findElements(By.css(".katex-display"))).length > 0 &&

@@ -100,6 +100,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
     VELDRANE_SIM_FAST: "1",
     // No accessibility bus: nothing here reads it, and it starts extra services.
     NO_AT_BRIDGE: "1",
+    // The web process may still be writing its shader cache when the home is removed.
+    MESA_SHADER_CACHE_DISABLE: "true",
     ...options.env,
   };
   const server = await startWebDriver(env);

@@ -17,7 +17,6 @@ import { Thread } from "./thread";
 import { TitleBar } from "./titlebar";
 import { Toast } from "./toast";
 import { toggleCurrency } from "../currency";
-import "../root/placeholder.css";
 import "./tab-view.css";
 
 export interface TabViewProps {

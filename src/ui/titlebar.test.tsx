@@ -172,6 +172,14 @@ describe("drag regions", () => {
     expect(host.names().slice(before).filter((n) => n === "window.toggleMaximize")).toHaveLength(1);
   });
 
+  it("two quick double presses toggle twice, however high the click count runs", async () => {
+    const { container } = await renderBar();
+    const brand = container.querySelector(".titlebar-brand")!;
+    const before = host.calls.length;
+    for (const detail of [1, 2, 3, 4]) fireEvent.mouseDown(brand, { button: 0, detail });
+    expect(host.names().slice(before)).toEqual(["window.startDragging", "window.toggleMaximize", "window.toggleMaximize"]);
+  });
+
   it("a double click without a click count on the press still toggles", async () => {
     const { container } = await renderBar();
     const before = host.calls.length;

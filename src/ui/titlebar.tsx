@@ -39,7 +39,9 @@ function useDragRegion() {
   const toggledOnPress = useRef(false);
   const onMouseDown = (e: MouseEvent) => {
     if (e.button !== 0) return;
-    if (e.detail === 2) {
+    // Click counts keep growing across quick double presses (3, 4, …): every
+    // even count completes another double press.
+    if (e.detail >= 2 && e.detail % 2 === 0) {
       toggledOnPress.current = true;
       toggleMaximizeWindow();
       return;
