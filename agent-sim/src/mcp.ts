@@ -8,7 +8,7 @@ export type ParsedSpec =
   | { ok: false; error: string };
 
 /**
- * The spec grammar: "name=command args" for a server started as a child process, or
+ * An MCP server spec reads "name=command args" for a server started as a child process, or
  * "name=https://host/sse" for one reached over server-sent events.
  */
 export function parseMcpSpec(raw: string): ParsedSpec {
