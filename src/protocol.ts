@@ -87,7 +87,7 @@ export interface ExternalSessionApp {
 }
 
 export interface McpSpecInfo {
-  /** The spec as configured; unique, and the value `mcp_specs_remove` takes. */
+  /** The server line as configured; unique, and the value `mcp_specs_remove` takes. */
   raw: string;
   name?: string;
   summary: string;

@@ -42,7 +42,7 @@ export class McpRegistry {
     this.atStart = new Set(this.specs);
   }
 
-  /** False when the spec is already configured. */
+  /** False when that MCP server line is already configured. */
   add(raw: string): boolean {
     if (this.specs.includes(raw)) return false;
     this.specs = [...this.specs, raw];
