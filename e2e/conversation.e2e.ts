@@ -6,7 +6,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshot, type App } from "./support";
+import { screenshot, waitFor, type App } from "./support";
 import {
   answerCard,
   approvalCard,
@@ -74,7 +74,11 @@ describe.each([
       // A card first seen finished starts closed (in fast mode the whole turn can land in one frame).
       const head = await button(app, '//*[@data-kind="assistant"][last()]', "reasoning");
       if ((await head.getAttribute("aria-expanded")) === "false") await head.click();
-      expect(await lastText(app, '[data-kind="assistant"] .reasoning-body')).toContain("Let me think about what they need.");
+      // The body is drawn once the card has opened.
+      await waitFor(
+        async () => (await lastText(app, '[data-kind="assistant"] .reasoning-body')).includes("Let me think about what they need."),
+        { timeoutMs: 5_000, what: "the reasoning text in its card" },
+      );
       expect(await answer.getText()).toContain("Short answer:");
       // Finished: the copy button is there for the answer's text.
       expect(await count(app, 'button[aria-label="Copy this response"]')).toBeGreaterThan(0);
@@ -98,7 +102,11 @@ describe.each([
       await settledAnswer(app, "the command's report");
       expect(await lastText(app, ".shell-output")).toContain(marker);
       // Clicking in the thread did not stop it from following the answer that grew.
-      expect(await count(app, 'button[aria-label="Jump to bottom"]')).toBe(0);
+      // (Measured once the view's own smooth scroll at the turn's end has landed.)
+      await waitFor(async () => (await count(app, 'button[aria-label="Jump to bottom"]')) === 0, {
+        timeoutMs: 3_000,
+        what: "the thread to follow the answer to its end",
+      });
       expect(await count(app, '.toolcard[data-tone="success"] [aria-label="done"]')).toBeGreaterThan(0);
       await paintedScreenshot(app, `conversation-${theme}-shell-done`);
     }));
@@ -130,7 +138,11 @@ describe.each([
         VISIBLE_TAB,
       );
       expect(states).toEqual(["done", "done", "running", "queued"]);
-      expect(await count(app, 'button[aria-label="Jump to bottom"]')).toBe(0);
+      // (Measured once the view's own smooth scroll at the turn's end has landed.)
+      await waitFor(async () => (await count(app, 'button[aria-label="Jump to bottom"]')) === 0, {
+        timeoutMs: 3_000,
+        what: "the thread to follow the answer to its end",
+      });
       await paintedScreenshot(app, `conversation-${theme}-plan-checkpoint`);
       await scrollThreadToTop(app);
       await paintedScreenshot(app, `conversation-${theme}-plan-banner`);
