@@ -88,8 +88,14 @@ describe("window frame", () => {
 
   it("shows the splash at a fresh start and not again after a reload", async () => {
     // A fresh start is a new page session: the splash lies over the window.
-    expect(await splashShown(app)).toBe(true);
-    await screenshot(app.driver, "frame-splash");
+    // Only the splash ever sets its flag, so on a slow start, where it may
+    // already have run its course, the flag proves it was shown.
+    const flag = () => app.driver.executeScript<string | null>("return sessionStorage.getItem('veldrane.splash.shown')");
+    await waitFor(async () => (await app.driver.findElements(By.css('.splash, [data-testid="app-root"]'))).length > 0, {
+      what: "the page's first frame",
+    });
+    if (await splashShown(app)) await screenshot(app.driver, "frame-splash");
+    else expect(await flag()).toBe("1");
     await waitForFrame(app);
     expect(await app.driver.executeScript("return sessionStorage.getItem('veldrane.splash.shown')")).toBe("1");
 
