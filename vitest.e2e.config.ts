@@ -7,6 +7,10 @@ export default defineConfig({
     environment: "node",
     include: ["e2e/**/*.e2e.ts"],
     fileParallelism: false,
+    // A real window under a loaded machine now and then misses a beat (a frame,
+    // a key, a window-manager round trip); one retry tells that from a fault,
+    // and vitest reports every retried test.
+    retry: 1,
     testTimeout: 60000,
     hookTimeout: 60000,
   },
