@@ -101,9 +101,11 @@ describe.each([
       expect(await count(app, 'section[aria-label="shell confirmation"]')).toBe(0);
       await settledAnswer(app, "the command's report");
       expect(await lastText(app, ".shell-output")).toContain(marker);
-      // Whether the click on Run keeps the thread following the answer is left
-      // to the unit tests of the scroll controller: in the real window, under
-      // load, the click can land while the view's own smooth scroll is in flight.
+      // The click on Run did not stop the thread following the answer.
+      await waitFor(async () => (await count(app, 'button[aria-label="Jump to bottom"]')) === 0, {
+        timeoutMs: 3_000,
+        what: "the thread to follow the answer after the click on Run",
+      });
       expect(await count(app, '.toolcard[data-tone="success"] [aria-label="done"]')).toBeGreaterThan(0);
       await paintedScreenshot(app, `conversation-${theme}-shell-done`);
     }));

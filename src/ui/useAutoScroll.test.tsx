@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useRef } from "react";
 import { readSavedOffset, SCROLL_KEY_PREFIX, useScrollMemory } from "./scroll-memory";
-import { useAutoScroll } from "./useAutoScroll";
+import { keyIntent, pinnedAfterGesture, useAutoScroll, type GestureIntent } from "./useAutoScroll";
 
 // --- a scroller whose geometry the test sets ---------------------------------
 
@@ -54,7 +54,11 @@ function Harness({ busy = false, session = "s1", active = true }: { busy?: boole
   useScrollMemory(scrollerRef, session);
   return (
     <div ref={scrollerRef} data-testid="scroller" tabIndex={0}>
-      <div ref={contentRef} />
+      <div ref={contentRef}>
+        <button type="button" data-testid="run">
+          Run <kbd>Enter</kbd>
+        </button>
+      </div>
       {showJump && (
         <button type="button" data-testid="jump" onClick={() => scrollToBottom(true)}>
           jump
@@ -76,7 +80,7 @@ function mount(opts: { busy?: boolean; session?: string; saved?: string; scrollH
 
 /** The user scrolls (by wheel), landing at `top`. */
 function wheelTo(scroller: HTMLElement, g: Geometry, top: number) {
-  fireEvent.wheel(scroller);
+  fireEvent.wheel(scroller, { deltaY: top < g.top ? -100 : 100 });
   g.top = top;
   fireEvent.scroll(scroller);
   runFrames();
@@ -131,6 +135,40 @@ describe("opening position", () => {
   });
 });
 
+describe("pinnedAfterGesture", () => {
+  it.each<[boolean, GestureIntent, boolean, number, number, boolean, string]>([
+    [false, "down", true, 1500, 400, true, "reaching the bottom pins"],
+    [true, "up", false, 300, 1500, false, "a wheel that moved the view up unpins"],
+    [true, "by-position", false, 300, 1500, false, "a drag that moved the view up unpins"],
+    [true, "down", false, 300, 541, true, "shrinking content pulling the view up under a downward gesture keeps following"],
+    [true, "up", false, 1000, 1000, true, "a wheel over a code block that left the view still keeps following"],
+    [false, "by-position", false, 1200, 1000, false, "moving down short of the bottom stays put"],
+  ])("%s, %s, at bottom %s, top %i from %i → %s (%s)", (pinned, intent, atBottom, top, start, expected) => {
+    expect(pinnedAfterGesture(pinned, intent, atBottom, top, start)).toBe(expected);
+  });
+});
+
+describe("keyIntent", () => {
+  const inside = (html: string) => {
+    document.body.innerHTML = html;
+    return document.querySelector("[data-t]");
+  };
+  it.each<[string, boolean, string, GestureIntent | null]>([
+    ["PageUp", false, "<div data-t></div>", "up"],
+    ["Home", false, "<div data-t></div>", "up"],
+    ["End", false, "<div data-t></div>", "down"],
+    [" ", false, "<div data-t></div>", "down"],
+    [" ", true, "<div data-t></div>", "up"],
+    [" ", false, "<button data-t></button>", null],
+    ["ArrowUp", false, "<button data-t></button>", "up"],
+    ["ArrowUp", false, "<textarea data-t></textarea>", null],
+    ["ArrowDown", false, "<div role='menu'><div data-t></div></div>", null],
+    ["a", false, "<div data-t></div>", null],
+  ])("%j (shift %s) in %s → %s", (key, shift, html, expected) => {
+    expect(keyIntent(key, shift, inside(html))).toBe(expected);
+  });
+});
+
 describe("following the bottom", () => {
   it("follows growth while pinned; a wheel gesture away stops it and offers the jump button", () => {
     const { scroller, g } = mount();
@@ -148,17 +186,56 @@ describe("following the bottom", () => {
     expect(jumpShown()).toBe(false);
   });
 
-  it("keeps following when a click in the thread makes the content grow before the gesture is measured", () => {
+  it.each([
+    ["makes the content grow before the next frame", (g: Geometry) => (g.scrollHeight += 300)],
+    // An answered approval card leaves the thread: the engine pulls the view up, then new output grows it again.
+    ["makes the content shrink, pulling the view up, and grow again", (g: Geometry) => {
+      g.scrollHeight -= 241;
+      g.top = Math.min(g.top, g.scrollHeight - g.clientHeight);
+      g.scrollHeight += 93;
+    }],
+    // A turn's edge started a smooth scroll that is still landing under the pressed button.
+    ["lands while the view's own smooth scroll is in flight", (g: Geometry) => {
+      g.scrollHeight += 600;
+      g.top = 1000;
+    }],
+  ])("keeps following when a click on a card's button %s", (_, change) => {
     const { scroller, g } = mount();
-    // Pressing "Run" on a card: the answer grows before the next frame measures the gesture.
-    fireEvent.pointerDown(scroller);
-    g.scrollHeight += 300;
+    const kbd = scroller.querySelector("kbd")!;
+    fireEvent.pointerDown(kbd);
+    change(g);
+    fireEvent.scroll(scroller);
     fireEvent.pointerUp(window);
+    fireEvent.click(kbd);
     runFrames();
-    act(() => resizeCallbacks.forEach((cb) => cb()));
-    runFrames();
+    grow(g, 400);
     expect(g.top).toBe(g.scrollHeight - g.clientHeight);
     expect(jumpShown()).toBe(false);
+  });
+
+  it("stops following when a selection dragged past the top edge scrolls the view up", () => {
+    const { scroller, g } = mount();
+    const run = screen.getByTestId("run");
+    fireEvent.pointerDown(run, { clientX: 10, clientY: 100 });
+    fireEvent.pointerMove(window, { clientX: 10, clientY: 20 });
+    g.top = 900;
+    fireEvent.scroll(scroller);
+    grow(g, 200);
+    expect(g.top).toBe(900);
+    expect(jumpShown()).toBe(true);
+  });
+
+  it("lets a wheel turned up win over growth measured in the same frame", () => {
+    const { scroller, g } = mount();
+    // The content grows, and its frame is asked for before the wheel's.
+    g.scrollHeight += 300;
+    act(() => resizeCallbacks.forEach((cb) => cb()));
+    fireEvent.wheel(scroller, { deltaY: -100 });
+    g.top -= 200;
+    fireEvent.scroll(scroller);
+    runFrames();
+    expect(g.top).toBe(1300);
+    expect(jumpShown()).toBe(true);
   });
 
   it("is not fooled by scroll events of its own smooth scroll still in flight", () => {

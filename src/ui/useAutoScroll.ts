@@ -1,7 +1,9 @@
 // Keeps the newest content in sight while the agent streams, unless the user
-// has scrolled away to read. Only the user's own gestures decide that: scroll
-// events alone cannot tell a user apart from our own smooth scrolls, which keep
-// firing for several hundred milliseconds.
+// has scrolled away to read. Only the user's own scrolling gestures decide
+// that: scroll events alone cannot tell a user apart from our own smooth
+// scrolls, or from the engine pulling the view up when content shrinks (an
+// answered approval card leaves the thread). A press on a button is no
+// scrolling gesture at all.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 /** Within this many pixels of the bottom the view counts as at the bottom. */
@@ -11,6 +13,46 @@ export const OPENING_DELAY_MS = 60;
 
 export function isAtBottom(el: HTMLElement): boolean {
   return el.scrollTop + el.clientHeight >= el.scrollHeight - PIN_THRESHOLD;
+}
+
+/**
+ * Which way a gesture means to move the view: wheels and keys say so;
+ * scrollbar drags, selection drags and touch are judged by where the view went.
+ */
+export type GestureIntent = "up" | "down" | "by-position";
+
+const UP_KEYS = new Set(["ArrowUp", "PageUp", "Home"]);
+const DOWN_KEYS = new Set(["ArrowDown", "PageDown", "End"]);
+
+/** The intent of a key pressed in the thread, or null when the key does not scroll it. */
+export function keyIntent(key: string, shiftKey: boolean, target: EventTarget | null): GestureIntent | null {
+  const el = target instanceof HTMLElement ? target : null;
+  // Keys typed into a field or a menu move a caret or a selection, not the thread.
+  if (el && (el.isContentEditable || el.closest("input, textarea, select, [role='menu'], [role='listbox']"))) return null;
+  if (UP_KEYS.has(key)) return "up";
+  if (DOWN_KEYS.has(key)) return "down";
+  // Space on a button presses the button.
+  if (key === " " && !el?.closest("button, a, [role='button']")) return shiftKey ? "up" : "down";
+  return null;
+}
+
+/**
+ * Whether the view follows the bottom after a gesture (or a step of a drag)
+ * that began with the view at `topAtStart`. Reaching the bottom pins; a view
+ * the gesture moved up unpins; anything else leaves the state as it was — a
+ * wheel turned over a code block scrolls the block, and a gesture meant
+ * downwards never unpins, even when shrinking content pulled the view up.
+ */
+export function pinnedAfterGesture(
+  pinned: boolean,
+  intent: GestureIntent,
+  atBottom: boolean,
+  top: number,
+  topAtStart: number,
+): boolean {
+  if (atBottom) return true;
+  if (intent !== "down" && top < topAtStart) return false;
+  return pinned;
 }
 
 export interface AutoScrollOptions {
@@ -36,6 +78,8 @@ export interface AutoScroll {
 export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, active = true }: AutoScrollOptions): AutoScroll {
   const pinned = useRef(true);
   const lastTop = useRef(0);
+  // The user's gesture waiting to be measured, and where the view stood when it began.
+  const pendingGesture = useRef<{ intent: GestureIntent; top: number } | null>(null);
   const [showJump, setShowJump] = useState(false);
   const savedOffset = useRef(getSavedOffset);
   savedOffset.current = getSavedOffset;
@@ -58,46 +102,63 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
   );
 
   // User gestures, measured one frame later so that the gesture's own scroll
-  // has landed; and scrollbar drags, measured on every scroll until release.
+  // has landed; and drags, measured on every scroll until release.
   useEffect(() => {
     const el = scrollerRef.current;
     if (!el) return;
     let gestureFrame = 0;
-    let dragging = false;
-    let topAtGesture = 0;
+    let drag: { top: number; onScrollbar: boolean; moved: boolean; x: number; y: number } | null = null;
 
     const measure = () => {
       gestureFrame = 0;
-      const atBottom = isAtBottom(el);
-      // A click on a card's button is a gesture too, and the content it makes
-      // grow can land before this frame: a view the user did not move up stays pinned.
-      const grewUnderStillView = pinned.current && !atBottom && el.scrollTop >= topAtGesture;
-      if (!grewUnderStillView) pinned.current = atBottom;
+      const pending = pendingGesture.current;
+      pendingGesture.current = null;
+      if (!pending) return;
+      pinned.current = pinnedAfterGesture(pinned.current, pending.intent, isAtBottom(el), el.scrollTop, pending.top);
       refreshJump();
     };
-    const gesture = () => {
+    const gesture = (intent: GestureIntent) => {
+      const pending = pendingGesture.current;
+      // Within one frame the latest direction wins, measured from where the first began.
+      pendingGesture.current = { intent, top: pending ? pending.top : el.scrollTop };
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
-      else topAtGesture = el.scrollTop;
       gestureFrame = requestAnimationFrame(measure);
     };
+    const onWheel = (e: WheelEvent) => {
+      if (e.deltaY !== 0) gesture(e.deltaY < 0 ? "up" : "down");
+    };
+    const onKeyDown = (e: KeyboardEvent) => {
+      if (e.defaultPrevented) return;
+      const intent = keyIntent(e.key, e.shiftKey, e.target);
+      if (intent) gesture(intent);
+    };
+    const onTouchMove = () => gesture("by-position");
     const onDragScroll = () => {
-      pinned.current = isAtBottom(el);
+      // A press on the content scrolls it only by dragging a selection past an edge.
+      if (!drag || !(drag.onScrollbar || drag.moved)) return;
+      pinned.current = pinnedAfterGesture(pinned.current, "by-position", isAtBottom(el), el.scrollTop, drag.top);
       refreshJump();
+    };
+    const onPointerMove = (e: PointerEvent) => {
+      if (drag && !drag.moved && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) > 4) drag.moved = true;
     };
     // The release may happen anywhere in the window, not only over the scroller.
     const endDrag = () => {
-      if (!dragging) return;
-      dragging = false;
+      if (!drag) return;
+      const counts = drag.onScrollbar || drag.moved;
+      drag = null;
       el.removeEventListener("scroll", onDragScroll);
+      window.removeEventListener("pointermove", onPointerMove);
       window.removeEventListener("pointerup", endDrag);
       window.removeEventListener("pointercancel", endDrag);
-      gesture();
+      if (counts) gesture("by-position");
     };
-    const onPointerDown = () => {
-      gesture();
-      if (dragging) return;
-      dragging = true;
+    const onPointerDown = (e: PointerEvent) => {
+      if (drag || e.button !== 0) return;
+      // A press on the scroller itself, not on anything it holds, is a press on its scrollbar.
+      drag = { top: el.scrollTop, onScrollbar: e.target === el, moved: false, x: e.clientX, y: e.clientY };
       el.addEventListener("scroll", onDragScroll, { passive: true });
+      window.addEventListener("pointermove", onPointerMove, { passive: true });
       window.addEventListener("pointerup", endDrag);
       window.addEventListener("pointercancel", endDrag);
     };
@@ -106,21 +167,23 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       if (el.clientHeight > 0) lastTop.current = el.scrollTop;
     };
 
-    el.addEventListener("wheel", gesture, { passive: true });
-    el.addEventListener("touchmove", gesture, { passive: true });
-    el.addEventListener("keydown", gesture);
+    el.addEventListener("wheel", onWheel, { passive: true });
+    el.addEventListener("touchmove", onTouchMove, { passive: true });
+    el.addEventListener("keydown", onKeyDown);
     el.addEventListener("pointerdown", onPointerDown);
     el.addEventListener("scroll", onScroll, { passive: true });
     return () => {
-      el.removeEventListener("wheel", gesture);
-      el.removeEventListener("touchmove", gesture);
-      el.removeEventListener("keydown", gesture);
+      el.removeEventListener("wheel", onWheel);
+      el.removeEventListener("touchmove", onTouchMove);
+      el.removeEventListener("keydown", onKeyDown);
       el.removeEventListener("pointerdown", onPointerDown);
       el.removeEventListener("scroll", onScroll);
       el.removeEventListener("scroll", onDragScroll);
+      window.removeEventListener("pointermove", onPointerMove);
       window.removeEventListener("pointerup", endDrag);
       window.removeEventListener("pointercancel", endDrag);
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
+      pendingGesture.current = null;
     };
   }, [scrollerRef, refreshJump]);
 
@@ -133,6 +196,11 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     let frame = 0;
     const onFrame = () => {
       frame = 0;
+      // A wheel turned up in this same frame must not be undone by following the growth.
+      const pending = pendingGesture.current;
+      if (pending && !pinnedAfterGesture(pinned.current, pending.intent, isAtBottom(el), el.scrollTop, pending.top)) {
+        pinned.current = false;
+      }
       if (pinned.current) el.scrollTop = el.scrollHeight;
       else refreshJump();
     };
