@@ -4,7 +4,7 @@
 #include "rpc/broadcast.hpp"
 #include "rpc/event_payload.hpp"
 #include "rpc/line_splitter.hpp"
-#include "rpc/utf8.hpp"
+#include "platform/utf8.hpp"
 
 #include <array>
 
@@ -12,7 +12,7 @@ namespace veldrane::rpc {
 
 void relay_lines(platform::FileDescriptor stream, std::string_view event, EventSink& events) {
   auto deliver = [&](std::string_view line) {
-    if (!is_valid_utf8(line)) return false;
+    if (!platform::is_valid_utf8(line)) return false;
     broadcast(events, event, line_payload(line));
     return true;
   };

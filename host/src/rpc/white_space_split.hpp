@@ -9,9 +9,6 @@
 
 namespace veldrane::rpc {
 
-// Unicode's White_Space property.
-bool is_unicode_white_space(char32_t c);
-
 // The pieces between runs of white space, with no empty piece for leading or trailing
 // white space; none when `text` is not valid UTF-8.
 std::optional<std::vector<std::string>> split_at_white_space(std::string_view text);

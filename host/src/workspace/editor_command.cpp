@@ -1,7 +1,7 @@
 #include "workspace/editor_command.hpp"
 
 #include "platform/run_command.hpp"
-#include "workspace/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace veldrane::workspace {
 
@@ -79,7 +79,7 @@ std::vector<std::string> editor_argv(std::vector<std::string> words, const std::
 
 CommandResult launch_editor(std::string_view command, const std::string& path,
                             std::optional<std::uint32_t> line) {
-  std::string trimmed(trim_unicode_space(command));
+  std::string trimmed(platform::trim_unicode_space(command));
   if (trimmed.empty()) return CommandResult::failure("editor command is empty");
   CommandWords split = split_command_words(trimmed);
   if (!split.error.empty()) return CommandResult::failure("spawn " + trimmed + ": " + split.error);

@@ -1,7 +1,7 @@
 #include "workspace/git_status.hpp"
 
 #include "platform/run_command.hpp"
-#include "workspace/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace veldrane::workspace {
 namespace {
@@ -33,7 +33,7 @@ std::vector<GitStatusEntry> parse_porcelain_z(std::string_view output) {
     }
     if (field.size() <= 3) continue;
     char x = field[0], y = field[1];
-    if (const char* kind = classify(x, y)) entries.push_back({utf8_lossy(field.substr(3)), kind});
+    if (const char* kind = classify(x, y)) entries.push_back({platform::utf8_lossy(field.substr(3)), kind});
     skip_original_path = x == 'R' || y == 'R' || x == 'C' || y == 'C';
   }
   return entries;

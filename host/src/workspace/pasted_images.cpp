@@ -2,7 +2,7 @@
 
 #include "workspace/file_io.hpp"
 #include "workspace/system_error.hpp"
-#include "workspace/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 #include <sys/stat.h>
 
@@ -45,7 +45,7 @@ fs::path pasted_images_dir() {
 
 std::string image_extension(std::optional<std::string_view> requested) {
   if (!requested) return "png";
-  std::string_view text = trim_unicode_space(*requested);
+  std::string_view text = platform::trim_unicode_space(*requested);
   while (text.starts_with('.')) text.remove_prefix(1);
   if (text.empty() || text.size() > kLongestImageExtension) return "png";
   std::string out;
@@ -78,7 +78,7 @@ CommandResult save_pasted_image(const fs::path& dir, std::string_view bytes,
   for (unsigned attempt = 0;; ++attempt) {
     fs::path file = dir / pasted_image_name(millis, ext, attempt);
     auto error = write_whole_file(file, bytes, WriteMode::create_new);
-    if (!error) return CommandResult::success(utf8_lossy(file.string()));
+    if (!error) return CommandResult::success(platform::utf8_lossy(file.string()));
     if (error->code != EEXIST || attempt + 1 >= kMaxNameAttempts) {
       return CommandResult::failure("write failed: " + error->text);
     }

@@ -1,6 +1,6 @@
 #include "workspace/workspace_tree.hpp"
 
-#include "workspace/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +47,7 @@ struct Walk {
     if (depth > depth_limit || entries.size() >= kTreeEntryLimit) return;
     for (const Child& child : sorted_children(dir)) {
       if (entries.size() >= kTreeEntryLimit) return;
-      std::string name = utf8_lossy(child.name);
+      std::string name = platform::utf8_lossy(child.name);
       if (is_skipped_tree_name(name)) continue;
       // path::operator/ adds a separator only when `shown` does not already end in one.
       std::string path = (fs::path(shown) / name).string();
