@@ -93,7 +93,9 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-SpawnResult spawn_failure(int error_number) { return {std::nullopt, "spawn: " + error_text(error_number)}; }
+SpawnResult spawn_failure(int error_number) {
+  return {std::nullopt, "spawn: " + error_text(error_number), error_number};
+}
 
 // posix_spawn runs the program after the child's chdir; the host's own notion of a
 // relative path (Windows resolves it against the parent's folder) is kept.
@@ -156,7 +158,7 @@ SpawnResult spawn_piped(const SpawnRequest& request) {
   if (e != 0) return spawn_failure(e);
 
   PipedChild child{ChildProcess(pid), std::move(in.write_end), std::move(out.read_end), std::move(err.read_end)};
-  return {std::move(child), {}};
+  return {std::move(child), {}, 0};
 }
 
 }  // namespace veldrane::platform

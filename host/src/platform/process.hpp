@@ -77,6 +77,7 @@ struct PipedChild {
 struct SpawnResult {
   std::optional<PipedChild> child;
   std::string error;  // "spawn: " + the system's text when child is empty
+  int error_number = 0;  // the errno behind `error`
 };
 
 // Starts the program with the host's environment, stdin/stdout/stderr on new pipes,

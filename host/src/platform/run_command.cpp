@@ -1,11 +1,11 @@
 #include "platform/run_command.hpp"
 
 #include "platform/file_descriptor.hpp"
+#include "platform/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,30 +47,6 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
   out.push_back(nullptr);
   return out;
 }
-
-// The host may ignore SIGPIPE or block signals on its threads; a child must not
-// inherit either, or it would misbehave when its reader goes away.
-struct SpawnAttributes {
-  posix_spawnattr_t attr;
-  SpawnAttributes() {
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
-};
-
-struct FileActions {
-  posix_spawn_file_actions_t actions;
-  FileActions() { posix_spawn_file_actions_init(&actions); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-};
 
 // Reads both pipes until both reach their end; reading them together keeps a
 // child that fills one pipe while we wait on the other from blocking forever.
@@ -172,42 +148,17 @@ CommandRun run_command(const std::vector<std::string>& argv, const std::filesyst
     run.spawn_error = error_text(EINVAL);
     return run;
   }
-  Pipe out_pipe, err_pipe;
-  if (int e = open_pipe(out_pipe); e != 0) {
-    run.spawn_error = error_text(e);
+  SpawnRequest request{argv[0], {argv.begin() + 1, argv.end()}, std::nullopt};
+  if (!working_dir.empty()) request.working_dir = working_dir.string();
+  SpawnResult spawned = spawn_piped(request);
+  if (!spawned.child) {
+    run.spawn_error = error_text(spawned.error_number);
     return run;
   }
-  if (int e = open_pipe(err_pipe); e != 0) {
-    run.spawn_error = error_text(e);
-    return run;
-  }
-
-  FileActions files;
-  posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&files.actions, out_pipe.write.get(), 1);
-  posix_spawn_file_actions_adddup2(&files.actions, err_pipe.write.get(), 2);
-  posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
-  if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&files.actions, working_dir.c_str());
-  SpawnAttributes attributes;
-
-  auto args = c_argv(argv);
-  pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, argv[0].c_str(), &files.actions, &attributes.attr, args.data(), environ);
-  out_pipe.write.reset();
-  err_pipe.write.reset();
-  if (rc != 0) {
-    run.spawn_error = error_text(rc);
-    return run;
-  }
-
-  drain(out_pipe.read.get(), run.out, err_pipe.read.get(), run.err);
-  int status = 0;
-  if (wait_for(pid, status) != 0) return run;  // someone else reaped it: status unknown
-  if (WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.term_signal = WTERMSIG(status);
-  }
+  PipedChild& child = *spawned.child;
+  child.stdin_write.reset();  // nothing to say: the program reads an end of file
+  drain(child.stdout_read.get(), run.out, child.stderr_read.get(), run.err);
+  if (child.process.wait() == ChildProcess::Status::ended) run.exit_code = child.process.exit_code();
   return run;
 }
 

@@ -13,19 +13,20 @@ namespace veldrane::platform {
 struct CommandRun {
   // The system error text when the program could not be started; empty otherwise.
   std::string spawn_error;
-  // The exit status, or -1 when the program was ended by a signal (see term_signal).
+  // As ChildProcess reports it (128 + the signal for a program a signal ended),
+  // or -1 when the outcome is unknown.
   int exit_code = -1;
-  int term_signal = 0;
   std::string out;
   std::string err;
 
   bool started() const { return spawn_error.empty(); }
-  bool succeeded() const { return started() && term_signal == 0 && exit_code == 0; }
+  bool succeeded() const { return started() && exit_code == 0; }
 };
 
 // Runs argv[0] (searched in PATH unless it holds a "/") with the given arguments in
-// working_dir (the current folder when empty), standard input from /dev/null, and
-// waits for it, collecting its standard output and standard error.
+// working_dir (the current folder when empty), in a process group of its own, with
+// an empty standard input, and waits for it, collecting its standard output and
+// standard error.
 CommandRun run_command(const std::vector<std::string>& argv,
                        const std::filesystem::path& working_dir = {});
 

@@ -88,8 +88,7 @@ TEST(RunCommand, GivesTheProgramAnEmptyStandardInput) {
 TEST(RunCommand, ReportsAProgramEndedByASignal) {
   CommandRun run = run_command({"sh", "-c", "kill -TERM $$"});
   ASSERT_TRUE(run.started());
-  EXPECT_EQ(run.term_signal, SIGTERM);
-  EXPECT_EQ(run.exit_code, -1);
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM);
   EXPECT_FALSE(run.succeeded());
 }
 
