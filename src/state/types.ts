@@ -2,10 +2,11 @@
 // events into. Views read it; nothing but those two functions writes it.
 
 import type {
-  ApprovalPrompt,
   BalanceInfoItem,
-  ChoiceOption,
+  CheckpointRequiredEvent,
   CheckpointVerdict,
+  ChoiceRequiredEvent,
+  ConfirmRequiredEvent,
   DeltaChannel,
   ExternalSessionApp,
   IncomingEvent,
@@ -13,9 +14,12 @@ import type {
   McpSpecInfo,
   MemoryDetail,
   MemoryEntryInfo,
+  PathAccessRequiredEvent,
+  PlanRequiredEvent,
   PlanStep,
   PlanVerdict,
   QQDesktopSettingsState,
+  RevisionRequiredEvent,
   RevisionVerdict,
   SessionInfo,
   SettingsFields,
@@ -90,54 +94,16 @@ export interface ErrorMessage {
 
 export type ChatMessage = UserMessage | AssistantMessage | StatusMessage | WarningMessage | ErrorMessage;
 
-export interface PendingConfirm {
-  id: number;
-  kind: "run_command" | "run_background";
-  command: string;
-  prompt: ApprovalPrompt;
-}
+/** An approval the agent is waiting for: its request without the routing fields. */
+type Pending<E extends { type: string; tabId?: string }> = Omit<E, "type" | "tabId">;
 
-export interface PendingPathAccess {
-  id: number;
-  path: string;
-  intent: "read" | "write";
-  toolName: string;
-  sandboxRoot: string;
-  allowPrefix: string;
-  prompt: ApprovalPrompt;
-}
-
-export interface PendingChoice {
-  id: number;
-  question: string;
-  options: ChoiceOption[];
-  allowCustom: boolean;
-}
-
-export interface PendingPlan {
-  id: number;
-  plan: string;
-  summary?: string;
-  /** Present only when the request carried a list. */
-  steps?: PlanStep[];
-}
-
-export interface PendingCheckpoint {
-  id: number;
-  stepId: string;
-  title?: string;
-  result: string;
-  notes?: string;
-  completed: number;
-  total: number;
-}
-
-export interface PendingRevision {
-  id: number;
-  reason: string;
-  remainingSteps: PlanStep[];
-  summary?: string;
-}
+export type PendingConfirm = Pending<ConfirmRequiredEvent>;
+export type PendingPathAccess = Pending<PathAccessRequiredEvent>;
+export type PendingChoice = Pending<ChoiceRequiredEvent>;
+/** `steps` is present only when the request carried a list. */
+export type PendingPlan = Pending<PlanRequiredEvent>;
+export type PendingCheckpoint = Pending<CheckpointRequiredEvent>;
+export type PendingRevision = Pending<RevisionRequiredEvent>;
 
 export interface ActivePlan {
   plan: string;

@@ -1,7 +1,7 @@
 // Decoration for what was mentioned or run from the popups.
-import { AtSign, Slash, X } from "lucide-react";
+import { AtSign, Slash } from "lucide-react";
 import { memo } from "react";
-import { t } from "../i18n";
+import { ChipRemoveButton } from "./chip-remove-button";
 import type { Chip } from "./composer-types";
 
 export interface ComposerChipsProps {
@@ -18,14 +18,7 @@ export const ComposerChips = memo(function ComposerChips({ chips, onRemove }: Co
         <span key={`${index}:${chip.kind}:${chip.label}`} className="composer-chip" data-kind={chip.kind}>
           {chip.kind === "at" ? <AtSign size={11} aria-hidden /> : <Slash size={11} aria-hidden />}
           <span className="composer-chip__label">{chip.label}</span>
-          <button
-            type="button"
-            className="composer-chip__remove"
-            aria-label={t("composer.close")}
-            onClick={() => onRemove(index)}
-          >
-            <X size={10} aria-hidden />
-          </button>
+          <ChipRemoveButton className="composer-chip__remove" onRemove={() => onRemove(index)} />
         </span>
       ))}
     </div>

@@ -1,7 +1,7 @@
 // Messages typed while the agent works, waiting to leave one per turn.
-import { X } from "lucide-react";
 import { memo } from "react";
 import { t } from "../i18n";
+import { ChipRemoveButton } from "./chip-remove-button";
 
 export interface QueuedRowProps {
   queued: readonly string[];
@@ -17,14 +17,7 @@ export const QueuedRow = memo(function QueuedRow({ queued, onRemove }: QueuedRow
         // Equal texts may wait side by side; the position tells them apart.
         <span key={`${index}:${text}`} className="composer-queued__chip" data-testid="queued-send" title={text}>
           <span className="composer-queued__text">{text}</span>
-          <button
-            type="button"
-            className="composer-queued__remove"
-            aria-label={t("composer.close")}
-            onClick={() => onRemove(index)}
-          >
-            <X size={10} aria-hidden />
-          </button>
+          <ChipRemoveButton className="composer-queued__remove" onRemove={() => onRemove(index)} />
         </span>
       ))}
     </div>

@@ -114,7 +114,6 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                   slashCommands={slashCommands}
                   ops={ops}
                 />
-                {/* Mount point: the composer (runtime.ui.draft, ops.setDraft, ops.send, ops.enqueueSend…). */}
                 <Composer
                   ops={ops}
                   draft={ui.draft}
