@@ -14,6 +14,7 @@ import { appendTextSegment } from "./append-text-segment";
 import { extractToolFiles } from "./extract-tool-files";
 import { mergeSessionFiles } from "./merge-session-files";
 import { asList, emptied, mapAssistantsOfTurn, mapMessages, settleAssistants } from "./message-list";
+import { withoutPendingRequests } from "./without-pending-requests";
 import { nextErrorId } from "./next-error-id";
 import { nextMessageTurn } from "./next-message-turn";
 import type {
@@ -277,19 +278,6 @@ export function applyIncoming(state: State, event: IncomingEvent): State {
 
 function newToolSegment(callId: string, name: string, args: string, now: number): ToolSegment {
   return { kind: "tool", callId, name, args, startedAt: now };
-}
-
-/** Open approval requests are void once their turn is over or the conversation is replaced. */
-function withoutPendingRequests(state: State): State {
-  return {
-    ...state,
-    pendingConfirms: emptied(state.pendingConfirms),
-    pendingPathAccess: emptied(state.pendingPathAccess),
-    pendingChoices: emptied(state.pendingChoices),
-    pendingPlans: emptied(state.pendingPlans),
-    pendingCheckpoints: emptied(state.pendingCheckpoints),
-    pendingRevisions: emptied(state.pendingRevisions),
-  };
 }
 
 /** An error card at the end of the conversation, with a fresh id. */

@@ -4,6 +4,7 @@
 import { applyDeltaBatch } from "./apply-delta-batch";
 import { appendError, applyIncoming } from "./apply-incoming";
 import { emptied, without } from "./message-list";
+import { withoutPendingRequests } from "./without-pending-requests";
 import { nextMessageTurn } from "./next-message-turn";
 import { mergeSettings, sanitizeSettingsPatch } from "./sanitize-settings-patch";
 import type { Action, State } from "./types";
@@ -56,16 +57,10 @@ export function reduce(state: State, action: Action): State {
     }
     case "clear":
       return {
-        ...state,
+        ...withoutPendingRequests(state),
         busy: false,
         currentSession: undefined,
         messages: emptied(state.messages),
-        pendingConfirms: emptied(state.pendingConfirms),
-        pendingPathAccess: emptied(state.pendingPathAccess),
-        pendingChoices: emptied(state.pendingChoices),
-        pendingPlans: emptied(state.pendingPlans),
-        pendingCheckpoints: emptied(state.pendingCheckpoints),
-        pendingRevisions: emptied(state.pendingRevisions),
         activePlan: null,
         usage: zeroUsage(),
         sessionFiles: emptied(state.sessionFiles),

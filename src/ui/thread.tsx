@@ -3,13 +3,7 @@
 import { useCallback, useRef } from "react";
 import { ChevronDown } from "lucide-react";
 import { t, useLang } from "../i18n";
-import type {
-  CheckpointVerdict,
-  ChoiceVerdict,
-  ConfirmationChoice,
-  PlanVerdict,
-  RevisionVerdict,
-} from "../protocol";
+import type { TabOperations } from "../runtime";
 import type { AssistantMessage, ChatMessage, PendingConfirm, State } from "../state";
 import { isShellTool } from "./cards";
 import { EmptyState, type SlashCommandEntry } from "./empty-state";
@@ -31,19 +25,19 @@ import "./thread.css";
 export type { SlashCommandEntry } from "./empty-state";
 
 /** The tab runtime's operations the thread calls; each must stay the same for the life of the tab. */
-export interface ThreadOps {
-  send(text?: string): void;
-  /** The item's text becomes the composer draft, and the composer takes the focus. */
-  editMessage(text: string): void;
-  dismissError(id: string): void;
-  dismissPlan(): void;
-  answerConfirm(id: number, response: ConfirmationChoice): void;
-  answerPathAccess(id: number, response: ConfirmationChoice): void;
-  answerChoice(id: number, response: ChoiceVerdict): void;
-  answerPlan(id: number, verdict: PlanVerdict): void;
-  answerCheckpoint(id: number, verdict: CheckpointVerdict): void;
-  answerRevision(id: number, verdict: RevisionVerdict): void;
-}
+export type ThreadOps = Pick<
+  TabOperations,
+  | "send"
+  | "editMessage"
+  | "dismissError"
+  | "dismissPlan"
+  | "answerConfirm"
+  | "answerPathAccess"
+  | "answerChoice"
+  | "answerPlan"
+  | "answerCheckpoint"
+  | "answerRevision"
+>;
 
 export interface ThreadProps {
   state: State;
