@@ -13,7 +13,7 @@ import type { ChatMessage, State } from "../src/state/types.ts";
 import { Thread, type ThreadOps } from "../src/ui/thread.tsx";
 
 // 200 KB in 20 seconds at 60 frames per second, as the root hands it over: one batch per frame.
-const CHUNK = 170;
+const CHUNK = Number(new URLSearchParams(location.search).get("chunk") ?? 170);
 const TURN = 4;
 const NAIVE_SAMPLES = 20;
 

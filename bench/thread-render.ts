@@ -2,6 +2,8 @@
 // answer streams in, in headless Chromium.
 //
 //   npx vite-node bench/thread-render.ts
+//   CHUNK=20000 npx vite-node bench/thread-render.ts   (characters per frame: a stream
+//                                                    faster than the page can draw)
 //
 // A bench page (bench/thread-render.html) holds the real thread with three
 // finished turns and streams longAnswer() into a fourth, 170 characters per
@@ -105,7 +107,7 @@ const chrome = spawn(
     "--disable-sync",
     `--user-data-dir=${join(work, "profile")}`,
     "--window-size=1280,800",
-    `http://127.0.0.1:${port}/bench/thread-render.html`,
+    `http://127.0.0.1:${port}/bench/thread-render.html?chunk=${process.env.CHUNK ?? 170}`,
   ],
   { stdio: "ignore" },
 );
@@ -135,7 +137,7 @@ const median = (xs: number[]) => {
 const fmt = (ms: number) => (Number.isNaN(ms) ? "—" : ms.toFixed(2)).padStart(7);
 
 const load = loadavg()[0];
-console.log(`thread render per frame, ${(result.total / 1000).toFixed(0)} KB answer streamed in ${result.memoised.samples.length} frames of 170 characters`);
+console.log(`thread render per frame, ${(result.total / 1000).toFixed(0)} KB answer streamed in ${result.memoised.samples.length} frames of ${process.env.CHUNK ?? 170} characters`);
 console.log(`browser: ${result.userAgent}`);
 console.log(`machine: ${cpus().length} cores, load average ${load.toFixed(1)} (figures grow with the load)`);
 console.log("");
