@@ -18,6 +18,7 @@ import {
   recorded,
   screenshot,
   screenshotDisplay,
+  splashDone,
   waitFor,
   waitForEvent,
   type App,
@@ -55,9 +56,7 @@ beforeAll(async () => {
       );
     },
   });
-  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
-    what: "the splash to end",
-  });
+  await splashDone(app);
   await installRecorder(app.driver, ["rpc:event"]);
   await waitFor(async () => (await input()).isEnabled(), { timeoutMs: 20_000, what: "the composer to take input" });
 });

@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
-import { launchApp, screenshot, waitFor, type App, type AppHome } from "./support";
+import { launchApp, screenshot, splashDone, waitFor, type App, type AppHome } from "./support";
 import { composer, paintedScreenshot, send, settledAnswer, VISIBLE_TAB, whenReady } from "./thread-driver";
 
 const KEY = "sk-first-run-e2e-0123456789";
@@ -59,10 +59,7 @@ describe("first run", () => {
         timeoutMs: 20_000,
         what: "the setup view",
       });
-      await waitFor(async () => (await app!.driver.findElements(By.css(".splash"))).length === 0, {
-        timeoutMs: 20_000,
-        what: "the splash to end",
-      });
+      await splashDone(app!);
       expect(await app.driver.findElement(By.css(`${setup} .setup-path`)).getAttribute("title")).toBe(workspace);
       const submit = await app.driver.findElement(By.css(`${setup} .setup-submit`));
       expect(await submit.getText()).toBe("Save & start");

@@ -5,7 +5,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { inPage, launchApp, screenshot, waitFor, type App } from "./support";
+import { inPage, launchApp, screenshot, splashDone, waitFor, type App } from "./support";
 
 let app: App;
 
@@ -18,9 +18,7 @@ beforeAll(async () => {
     },
   });
   // The splash takes the keys that dismiss it (Enter, space) while it shows.
-  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
-    what: "the splash to end",
-  });
+  await splashDone(app);
 });
 
 afterAll(async () => {

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { launchApp, repoRoot, screenshot, waitFor, type App } from "./support";
+import { launchApp, repoRoot, screenshot, splashDone, waitFor, type App } from "./support";
 
 // The agent's working directory becomes its first tab's workspace, so a
 // launcher script that changes into a known folder gives a known tab label.
@@ -58,12 +58,6 @@ async function waitForWorkspaceTab(app: App): Promise<void> {
   expect(await tabs(app)).toEqual([{ label: "demo-app", title: workspace, selected: "true" }]);
 }
 
-async function splashGone(app: App): Promise<void> {
-  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
-    what: "the splash to end",
-  });
-}
-
 describe("start-up", () => {
   it("shows the tab the agent announces, labelled with its workspace folder", async () => {
     const launcher = join(scratch, "agent-ok.sh");
@@ -75,7 +69,7 @@ describe("start-up", () => {
       const input = await app.driver.findElement(By.css('[data-testid="tab-runtime"]:not([hidden]) [data-testid="composer-input"]'));
       await waitFor(() => input.isEnabled(), { what: "the tab to be ready" });
       expect(await app.driver.findElements(By.css('[data-testid="startup-failure"]'))).toHaveLength(0);
-      await splashGone(app);
+      await splashDone(app);
       await screenshot(app.driver, "startup-tab");
     } catch (e) {
       await screenshot(app.driver, "startup-tab-failed");
@@ -101,7 +95,7 @@ describe("start-up", () => {
       expect(await details.getAttribute("textContent")).toMatch(/^spawn: \S/);
       expect(await tabs(app)).toEqual([]);
       // The splash lies over everything at start; Retry is pressed once it is gone.
-      await splashGone(app);
+      await splashDone(app);
       await screenshot(app.driver, "startup-failure");
 
       writeLauncher(launcher);

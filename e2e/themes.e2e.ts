@@ -4,7 +4,7 @@
 // own content.
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hostInvoke, inPage, screenshot, waitFor, type App } from "./support";
+import { hostInvoke, inPage, screenshot, splashDone, waitFor, type App } from "./support";
 import { count, launchOnWorkspace, newChat, send, settledAnswer, useTheme, VISIBLE_TAB } from "./thread-driver";
 
 let app: App;
@@ -26,7 +26,7 @@ const ANSWERS = `${VISIBLE_TAB} [data-testid="message"][data-kind="assistant"]`;
 async function showSampleAnswer(): Promise<void> {
   // The composer is there, so the root has drawn its first frame: a splash
   // still up now would swallow the first space typed, since the space dismisses it.
-  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, { what: "the splash to end" });
+  await splashDone(app);
   if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
   // Anything without a scenario keyword gets the sample Markdown answer.
   await send(app, "show me a sample");

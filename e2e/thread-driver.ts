@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { inPage, launchApp, screenshot, waitFor, type App } from "./support";
+import { inPage, launchApp, screenshot, splashDone, waitFor, type App } from "./support";
 
 export const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 const TAB_XPATH = '//*[@data-testid="tab-runtime" and not(@hidden)]';
@@ -35,10 +35,7 @@ export async function launchOnWorkspace(): Promise<ThreadApp> {
 
 /** Waits for the splash to end and the composer to take input. */
 export async function whenReady(app: App): Promise<void> {
-  await waitFor(async () => (await app.driver.findElements(By.css(".splash"))).length === 0, {
-    timeoutMs: 20_000,
-    what: "the splash to end",
-  });
+  await splashDone(app);
   await waitFor(async () => (await composer(app)).isEnabled(), { timeoutMs: 20_000, what: "the composer to take input" });
 }
 
@@ -95,7 +92,8 @@ export async function settledAnswer(app: App, what: string): Promise<WebElement>
       (await app.driver.executeScript<boolean>(
         `const answers = document.querySelectorAll(arguments[0] + ' [data-testid="message"][data-kind="assistant"]');
          const last = answers[answers.length - 1];
-         return !!last && last.dataset.pending === "false" && !document.querySelector(arguments[0] + ' [data-testid="running-pill"]');`,
+         return !!last && last.dataset.pending === "false" && !last.querySelector(".md[data-drawing]") &&
+           !document.querySelector(arguments[0] + ' [data-testid="running-pill"]');`,
         VISIBLE_TAB,
       )) === true,
     { timeoutMs: 20_000, what },

@@ -3,5 +3,6 @@ export { launchApp, appCapabilities, type App, type AppHome, type LaunchOptions 
 export { hostCall, hostInvoke, inPage, installRecorder, recorded, recordedCount, clearRecorded, waitForEvent } from "./host";
 export { screenshot, screenshotDisplay } from "./screenshot";
 export { waitFor } from "./wait";
+export { splashDone } from "./splash";
 export { appBinary, fixtureCli, fixturesDir, repoRoot, simAgentCli, artifactsDir } from "./paths";
 export { descendants, isAlive, residentKiB } from "./processes";

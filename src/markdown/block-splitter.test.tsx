@@ -1,8 +1,8 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { act, render } from "@testing-library/react";
 import fc from "fast-check";
-import { describe, expect, it } from "vitest";
-import { Markdown } from "../Markdown";
+import { describe, expect, it, vi } from "vitest";
+import { blocksToDraw, Markdown } from "../Markdown";
 import { blockCuts, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./MarkdownBlock";
 
@@ -132,5 +132,51 @@ describe("Markdown while streaming", () => {
     act(() => view.rerender(<Markdown text={"# A\n\none\n\ntwo\n\nthree\n"} />));
     act(() => view.rerender(<Markdown text={"- x\n\n- y\n"} />));
     expect(normalize(view.container.querySelector(".md")!)).toBe("<ul><li><p>x</p></li><li><p>y</p></li></ul>");
+  });
+
+  it("draws a burst bigger than one frame's budget over the next frames, never taking back what is shown", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    try {
+      const paragraphs = Array.from({ length: 200 }, (_, i) => `Paragraph ${i} with enough words to weigh something.`);
+      const doc = paragraphs.join("\n\n") + "\n";
+      const start = doc.indexOf("Paragraph 20 ");
+      const view = render(<Markdown text={doc.slice(0, start)} />);
+      const md = () => view.container.querySelector(".md")!;
+      const shown = () => md().querySelectorAll("p").length;
+      expect(shown()).toBe(20);
+
+      act(() => view.rerender(<Markdown text={doc} />));
+      expect(md().getAttribute("data-drawing")).toBe("true");
+      let before = shown();
+      expect(before).toBeGreaterThan(20);
+      expect(before).toBeLessThan(200);
+      let steps = 0;
+      while (frames.length > 0) {
+        act(() => frames.splice(0).forEach((cb) => cb(0)));
+        expect(shown()).toBeGreaterThanOrEqual(before);
+        before = shown();
+        steps++;
+      }
+      expect(steps).toBeGreaterThan(1);
+      expect(md().hasAttribute("data-drawing")).toBe(false);
+      expect(normalize(md())).toBe(normalize(render(<Markdown text={doc} />).container.querySelector(".md")!));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
+describe("blocksToDraw", () => {
+  const blocks = ["aaaa", "bbbb", "cccc", "dddd"];
+  it.each<[string, number | null, number, { count: number; length: number }]>([
+    ["nothing shown yet: everything at once", null, 1, { count: 4, length: 16 }],
+    ["what is on screen stays, then one budget's worth more", 8, 4, { count: 3, length: 12 }],
+    ["a budget smaller than a block still draws that block", 4, 1, { count: 2, length: 8 }],
+    ["a tail shown past the closed blocks keeps them all", 20, 1, { count: 4, length: 16 }],
+    ["a screen ending inside a block keeps the blocks before it", 6, 2, { count: 2, length: 8 }],
+  ])("%s", (_, shownLength, budget, expected) => {
+    expect(blocksToDraw(blocks, shownLength, budget)).toEqual(expected);
   });
 });
