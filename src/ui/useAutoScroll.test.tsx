@@ -213,6 +213,36 @@ describe("following the bottom", () => {
     expect(jumpShown()).toBe(false);
   });
 
+  it.each([
+    ["released before its scroll event arrives", false],
+    ["held while growth is followed before its scroll event arrives", true],
+  ])("stops following a scrollbar pulled up quickly, %s", (_, growFirst) => {
+    const { scroller, g } = mount();
+    Object.defineProperty(scroller, "clientWidth", { configurable: true, get: () => 800 });
+    fireEvent.pointerDown(scroller, { offsetX: 802 });
+    g.top = 600;
+    if (growFirst) grow(g, 200);
+    else fireEvent.pointerUp(window);
+    runFrames();
+    grow(g, 200);
+    expect(g.top).toBe(600);
+    expect(jumpShown()).toBe(true);
+  });
+
+  it("keeps following when a press on the thread's empty margin meets content pulling the view up", () => {
+    const { scroller, g } = mount();
+    Object.defineProperty(scroller, "clientWidth", { configurable: true, get: () => 800 });
+    fireEvent.pointerDown(scroller, { offsetX: 100 });
+    g.scrollHeight -= 241;
+    g.top = Math.min(g.top, g.scrollHeight - g.clientHeight);
+    g.scrollHeight += 300;
+    fireEvent.scroll(scroller);
+    fireEvent.pointerUp(window);
+    runFrames();
+    grow(g, 100);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+  });
+
   it("stops following when a selection dragged past the top edge scrolls the view up", () => {
     const { scroller, g } = mount();
     const run = screen.getByTestId("run");
@@ -249,7 +279,8 @@ describe("following the bottom", () => {
 
   it("stops following the moment the scrollbar is dragged up, and a release anywhere ends the drag", () => {
     const { scroller, g } = mount();
-    fireEvent.pointerDown(scroller);
+    Object.defineProperty(scroller, "clientWidth", { configurable: true, get: () => 800 });
+    fireEvent.pointerDown(scroller, { offsetX: 802 });
     runFrames();
     g.top = 300;
     fireEvent.scroll(scroller);

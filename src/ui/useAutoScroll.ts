@@ -80,6 +80,8 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
   const lastTop = useRef(0);
   // The user's gesture waiting to be measured, and where the view stood when it began.
   const pendingGesture = useRef<{ intent: GestureIntent; top: number } | null>(null);
+  // A drag of the scrollbar or of a selection under way, and where the view stood when it began.
+  const dragGesture = useRef<{ intent: GestureIntent; top: number } | null>(null);
   const [showJump, setShowJump] = useState(false);
   const savedOffset = useRef(getSavedOffset);
   savedOffset.current = getSavedOffset;
@@ -117,10 +119,10 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       pinned.current = pinnedAfterGesture(pinned.current, pending.intent, isAtBottom(el), el.scrollTop, pending.top);
       refreshJump();
     };
-    const gesture = (intent: GestureIntent) => {
+    const gesture = (intent: GestureIntent, startTop = el.scrollTop) => {
       const pending = pendingGesture.current;
       // Within one frame the latest direction wins, measured from where the first began.
-      pendingGesture.current = { intent, top: pending ? pending.top : el.scrollTop };
+      pendingGesture.current = { intent, top: pending ? pending.top : startTop };
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
       gestureFrame = requestAnimationFrame(measure);
     };
@@ -140,23 +142,30 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       refreshJump();
     };
     const onPointerMove = (e: PointerEvent) => {
-      if (drag && !drag.moved && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) > 4) drag.moved = true;
+      if (!drag || drag.moved || Math.hypot(e.clientX - drag.x, e.clientY - drag.y) <= 4) return;
+      drag.moved = true;
+      dragGesture.current = { intent: "by-position", top: drag.top };
     };
     // The release may happen anywhere in the window, not only over the scroller.
     const endDrag = () => {
       if (!drag) return;
       const counts = drag.onScrollbar || drag.moved;
+      const startTop = drag.top;
       drag = null;
+      dragGesture.current = null;
       el.removeEventListener("scroll", onDragScroll);
       window.removeEventListener("pointermove", onPointerMove);
       window.removeEventListener("pointerup", endDrag);
       window.removeEventListener("pointercancel", endDrag);
-      if (counts) gesture("by-position");
+      // The drag's last scroll events may come after the release when frames are slow.
+      if (counts) gesture("by-position", startTop);
     };
     const onPointerDown = (e: PointerEvent) => {
       if (drag || e.button !== 0) return;
-      // A press on the scroller itself, not on anything it holds, is a press on its scrollbar.
-      drag = { top: el.scrollTop, onScrollbar: e.target === el, moved: false, x: e.clientX, y: e.clientY };
+      // The (styled, never overlaid) scrollbar lies beyond the client area; a press on it lands on the scroller itself.
+      const onScrollbar = e.target === el && e.offsetX >= el.clientWidth;
+      drag = { top: el.scrollTop, onScrollbar, moved: false, x: e.clientX, y: e.clientY };
+      if (onScrollbar) dragGesture.current = { intent: "by-position", top: drag.top };
       el.addEventListener("scroll", onDragScroll, { passive: true });
       window.addEventListener("pointermove", onPointerMove, { passive: true });
       window.addEventListener("pointerup", endDrag);
@@ -184,6 +193,7 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       window.removeEventListener("pointercancel", endDrag);
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
       pendingGesture.current = null;
+      dragGesture.current = null;
     };
   }, [scrollerRef, refreshJump]);
 
@@ -196,8 +206,8 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     let frame = 0;
     const onFrame = () => {
       frame = 0;
-      // A wheel turned up in this same frame must not be undone by following the growth.
-      const pending = pendingGesture.current;
+      // A wheel turned up or a scrollbar pulled up in this same frame must not be undone by following the growth.
+      const pending = pendingGesture.current ?? dragGesture.current;
       if (pending && !pinnedAfterGesture(pinned.current, pending.intent, isAtBottom(el), el.scrollTop, pending.top)) {
         pinned.current = false;
       }

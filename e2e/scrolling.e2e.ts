@@ -1,0 +1,93 @@
+// Following a streaming answer in the real window: a drag of the thread's
+// scrollbar up stops it and offers the jump button; the jump button brings the
+// view back to the newest text, which it then follows again.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { By, Origin, type WebElement } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchApp, screenshot, waitFor, type App } from "./support";
+import { count, send, VISIBLE_TAB, whenReady } from "./thread-driver";
+
+let app: App;
+
+beforeAll(async () => {
+  app = await launchApp({
+    // The stand-in's own pace, so that the long answer is still streaming while the test acts.
+    env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", VELDRANE_SIM_FAST: "0", MESA_SHADER_CACHE_DISABLE: "true" },
+    prepare: (home) => {
+      const workspace = join(home.root, "ws");
+      mkdirSync(workspace, { recursive: true });
+      writeFileSync(
+        join(home.sim, "tabs.json"),
+        JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
+      );
+    },
+  });
+  await whenReady(app);
+});
+
+afterAll(async () => {
+  await app?.close();
+});
+
+const JUMP = 'button[aria-label="Jump to bottom"]';
+
+interface Geometry {
+  top: number;
+  height: number;
+  client: number;
+}
+
+function geometry(scroller: WebElement): Promise<Geometry> {
+  return app.driver.executeScript<Geometry>(
+    "const s = arguments[0]; return { top: s.scrollTop, height: s.scrollHeight, client: s.clientHeight };",
+    scroller,
+  );
+}
+
+const atBottom = (g: Geometry) => g.top + g.client >= g.height - 80;
+
+describe("following a streaming answer", () => {
+  it("stops when the scrollbar is dragged up, and follows again after the jump button", async () => {
+    try {
+      await send(app, "long");
+      const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
+      await waitFor(async () => (await geometry(scroller)).height > 3 * (await geometry(scroller)).client, {
+        what: "the answer to outgrow the view",
+      });
+      expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
+
+      // Grab the scrollbar near its bottom end and pull it up.
+      const rect = await scroller.getRect();
+      const x = Math.round(rect.x + rect.width - 2);
+      const y = Math.round(rect.y + rect.height - 12);
+      await app.driver
+        .actions()
+        .move({ x, y, origin: Origin.VIEWPORT })
+        .press()
+        .move({ x, y: y - 150, origin: Origin.VIEWPORT, duration: 200 })
+        .release()
+        .perform();
+      await waitFor(async () => (await count(app, JUMP)) === 1, { what: "the jump button" });
+      const left = await geometry(scroller);
+      // The answer keeps growing below while the view stays where the user put it.
+      await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
+      const later = await geometry(scroller);
+      expect(later.top).toBe(left.top);
+      expect(atBottom(later)).toBe(false);
+
+      await (await app.driver.findElement(By.css(`${VISIBLE_TAB} ${JUMP}`))).click();
+      await waitFor(async () => (await count(app, JUMP)) === 0, { what: "the jump button to go" });
+      // Following again: the view keeps reaching the newest text as it grows.
+      const before = await geometry(scroller);
+      await waitFor(async () => {
+        const g = await geometry(scroller);
+        return g.height > before.height + 2_000 && g.top > before.top;
+      }, { timeoutMs: 15_000, what: "the view to follow the growing answer" });
+      await screenshot(app.driver, "scrolling-following-again");
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-failed");
+      throw e;
+    }
+  });
+});
