@@ -1,12 +1,13 @@
 // Following a streaming answer in the real window: a drag of the thread's
-// scrollbar up stops it and offers the jump button; the jump button brings the
-// view back to the newest text, which it then follows again.
+// scrollbar up, or a wheel turned up, stops it and offers the jump button; the
+// jump button, or a wheel turned back down to the end, brings the view back to
+// the newest text, which it then follows again.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchApp, screenshot, waitFor, type App } from "./support";
-import { count, send, VISIBLE_TAB, whenReady } from "./thread-driver";
+import { count, newChat, send, VISIBLE_TAB, whenReady } from "./thread-driver";
 
 let app: App;
 
@@ -47,15 +48,50 @@ function geometry(scroller: WebElement): Promise<Geometry> {
 
 const atBottom = (g: Geometry) => g.top + g.client >= g.height - 80;
 
+/** Starts the long answer in a fresh conversation; the thread's scroller once the answer outgrows it. */
+async function streamLongAnswer(): Promise<WebElement> {
+  if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
+  await send(app, "long");
+  const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
+  await waitFor(async () => (await geometry(scroller)).height > 3 * (await geometry(scroller)).client, {
+    what: "the answer to outgrow the view",
+  });
+  expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
+  return scroller;
+}
+
+/** Waits until the view has kept reaching the newest text while the answer grew. */
+async function following(scroller: WebElement): Promise<void> {
+  const before = await geometry(scroller);
+  await waitFor(
+    async () => {
+      const g = await geometry(scroller);
+      return g.height > before.height + 2_000 && g.top > before.top;
+    },
+    { timeoutMs: 15_000, what: "the view to follow the growing answer" },
+  );
+}
+
+/** Waits until the answer has grown while the view stayed where it was. */
+async function leftBehind(scroller: WebElement): Promise<void> {
+  const left = await geometry(scroller);
+  await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
+  const later = await geometry(scroller);
+  expect(later.top).toBe(left.top);
+  expect(atBottom(later)).toBe(false);
+}
+
+// The wheel input source of WebDriver; the installed typings do not declare it yet.
+type WheelActions = { scroll(x: number, y: number, deltaX: number, deltaY: number): { perform(): Promise<void> } };
+
+function wheel(at: { x: number; y: number }, deltaY: number): Promise<void> {
+  return (app.driver.actions() as unknown as WheelActions).scroll(at.x, at.y, 0, deltaY).perform();
+}
+
 describe("following a streaming answer", () => {
   it("stops when the scrollbar is dragged up, and follows again after the jump button", async () => {
     try {
-      await send(app, "long");
-      const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
-      await waitFor(async () => (await geometry(scroller)).height > 3 * (await geometry(scroller)).client, {
-        what: "the answer to outgrow the view",
-      });
-      expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
+      const scroller = await streamLongAnswer();
 
       // Grab the scrollbar near its bottom end and pull it up.
       const rect = await scroller.getRect();
@@ -69,24 +105,33 @@ describe("following a streaming answer", () => {
         .release()
         .perform();
       await waitFor(async () => (await count(app, JUMP)) === 1, { what: "the jump button" });
-      const left = await geometry(scroller);
       // The answer keeps growing below while the view stays where the user put it.
-      await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
-      const later = await geometry(scroller);
-      expect(later.top).toBe(left.top);
-      expect(atBottom(later)).toBe(false);
+      await leftBehind(scroller);
 
       await (await app.driver.findElement(By.css(`${VISIBLE_TAB} ${JUMP}`))).click();
       await waitFor(async () => (await count(app, JUMP)) === 0, { what: "the jump button to go" });
-      // Following again: the view keeps reaching the newest text as it grows.
-      const before = await geometry(scroller);
-      await waitFor(async () => {
-        const g = await geometry(scroller);
-        return g.height > before.height + 2_000 && g.top > before.top;
-      }, { timeoutMs: 15_000, what: "the view to follow the growing answer" });
+      await following(scroller);
       await screenshot(app.driver, "scrolling-following-again");
     } catch (e) {
       await screenshot(app.driver, "scrolling-failed");
+      throw e;
+    }
+  });
+
+  it("stops when the wheel turns up, and follows again once the wheel brings the view back to the end", async () => {
+    try {
+      const scroller = await streamLongAnswer();
+      const rect = await scroller.getRect();
+      const over = { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
+      await wheel(over, -400);
+      await waitFor(async () => (await count(app, JUMP)) === 1, { what: "the jump button" });
+      await leftBehind(scroller);
+
+      await wheel(over, 10_000_000);
+      await waitFor(async () => (await count(app, JUMP)) === 0, { what: "the jump button to go" });
+      await following(scroller);
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-wheel-failed");
       throw e;
     }
   });
