@@ -13,8 +13,14 @@ let app: App;
 
 beforeAll(async () => {
   app = await launchApp({
-    // The stand-in's own pace, so that the long answer is still streaming while the test acts.
-    env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", VELDRANE_SIM_FAST: "0", MESA_SHADER_CACHE_DISABLE: "true" },
+    // A slow stand-in, so that the long answer (~20 s) is still streaming while the test acts:
+    // the end of a turn brings the newest text into view by itself.
+    env: {
+      VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key",
+      VELDRANE_SIM_FAST: "0",
+      VELDRANE_SIM_TOKEN_PAUSE_MS: "60",
+      MESA_SHADER_CACHE_DISABLE: "true",
+    },
     prepare: (home) => {
       const workspace = join(home.root, "ws");
       mkdirSync(workspace, { recursive: true });
@@ -50,12 +56,18 @@ const atBottom = (g: Geometry) => g.top + g.client >= g.height - 80;
 
 /** Starts the long answer in a fresh conversation; the thread's scroller once the answer outgrows it. */
 async function streamLongAnswer(): Promise<WebElement> {
+  if ((await count(app, '[data-testid="running-pill"]')) > 0) {
+    await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .main-head-stop`))).click();
+    await waitFor(async () => (await count(app, '[data-testid="running-pill"]')) === 0, { what: "the turn to stop" });
+  }
   if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
   await send(app, "long");
   const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
   await waitFor(async () => (await geometry(scroller)).height > 3 * (await geometry(scroller)).client, {
     what: "the answer to outgrow the view",
   });
+  // Following from the start: the view moves along with the growing answer.
+  await following(scroller);
   expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
   return scroller;
 }
@@ -72,8 +84,18 @@ async function following(scroller: WebElement): Promise<void> {
   );
 }
 
-/** Waits until the answer has grown while the view stayed where it was. */
+/** Waits until the answer has grown while the view stayed where it was (once the gesture's own smooth scroll is over). */
 async function leftBehind(scroller: WebElement): Promise<void> {
+  let previous = -1;
+  await waitFor(
+    async () => {
+      const top = (await geometry(scroller)).top;
+      const still = top === previous;
+      previous = top;
+      return still;
+    },
+    { intervalMs: 250, what: "the view to come to rest" },
+  );
   const left = await geometry(scroller);
   await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
   const later = await geometry(scroller);

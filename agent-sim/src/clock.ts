@@ -35,12 +35,12 @@ function abortable(ms: number, signal?: AbortSignal): Promise<void> {
 
 const yieldOnce = () => new Promise<void>((resolve) => setImmediate(resolve));
 
-export function realClock(): Clock {
+export function realClock(tokenPauseMs?: number): Clock {
   return {
     fixed: false,
     now: () => Date.now(),
     sleep: (ms, signal) => abortable(ms, signal),
-    tokenPause: (signal) => abortable(15 + Math.floor(Math.random() * 16), signal),
+    tokenPause: (signal) => abortable(tokenPauseMs ?? 15 + Math.floor(Math.random() * 16), signal),
     stamp() {
       const d = new Date();
       return `${d.getFullYear()}${pad(d.getMonth() + 1)}${pad(d.getDate())}${pad(d.getHours())}${pad(d.getMinutes())}`;

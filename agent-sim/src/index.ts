@@ -17,7 +17,7 @@ function main(): void {
     (line) => process.stdout.write(`${line}\n`),
     (line) => process.stderr.write(`${line}\n`),
   );
-  const agent = new Agent(opts, out, opts.fast ? fixedClock() : realClock());
+  const agent = new Agent(opts, out, opts.fast ? fixedClock() : realClock(opts.tokenPauseMs));
 
   // Lines are handled strictly in order: a command may wait briefly (stopping a turn before a
   // session loads), and the next one must not overtake it.

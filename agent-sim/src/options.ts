@@ -10,6 +10,8 @@ export interface Options {
   seedApiKey?: string;
   /** Folder of the first tab at the very first start. */
   initialWorkspace: string;
+  /** A fixed pause between two streamed tokens, in ms, instead of the usual 15–30 (slows a stream down for tests). */
+  tokenPauseMs?: number;
 }
 
 export const USAGE = "usage: index.js desktop [--home <folder>]";
@@ -38,7 +40,14 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv, cwd: string
     fast: env.VELDRANE_SIM_FAST === "1",
     seedApiKey: env.VELDRANE_SIM_API_KEY?.trim() || undefined,
     initialWorkspace: cwd,
+    tokenPauseMs: tokenPause(env.VELDRANE_SIM_TOKEN_PAUSE_MS),
   };
+}
+
+function tokenPause(value: string | undefined): number | undefined {
+  if (!value) return undefined;
+  const ms = Number(value);
+  return Number.isInteger(ms) && ms >= 0 && ms <= 60_000 ? ms : undefined;
 }
 
 function defaultHome(env: NodeJS.ProcessEnv): string {

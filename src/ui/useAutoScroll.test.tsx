@@ -58,6 +58,9 @@ function Harness({ busy = false, session = "s1", active = true }: { busy?: boole
         <button type="button" data-testid="run">
           Run <kbd>Enter</kbd>
         </button>
+        <pre data-testid="output" style={{ overflowY: "auto" }}>
+          <code>lines</code>
+        </pre>
       </div>
       {showJump && (
         <button type="button" data-testid="jump" onClick={() => scrollToBottom(true)}>
@@ -253,6 +256,42 @@ describe("following the bottom", () => {
     grow(g, 200);
     expect(g.top).toBe(900);
     expect(jumpShown()).toBe(true);
+  });
+
+  it("stops following at a wheel turned up whose smooth scroll has not moved the view yet", () => {
+    const { scroller, g } = mount();
+    fireEvent.wheel(scroller, { deltaY: -100 });
+    runFrames();
+    grow(g, 300);
+    expect(g.top).toBe(1500);
+    expect(jumpShown()).toBe(true);
+  });
+
+  it("keeps following when the wheel scrolls a tool output inside the thread", () => {
+    const { g } = mount();
+    const output = screen.getByTestId("output");
+    Object.defineProperty(output, "scrollHeight", { configurable: true, get: () => 900 });
+    Object.defineProperty(output, "clientHeight", { configurable: true, get: () => 300 });
+    output.scrollTop = 200;
+    fireEvent.wheel(output.firstElementChild!, { deltaY: -100 });
+    runFrames();
+    grow(g, 300);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+    expect(jumpShown()).toBe(false);
+  });
+
+  it("follows again once a wheel turned towards the end lands at the bottom, though later than the next frame", () => {
+    const { scroller, g } = mount();
+    wheelTo(scroller, g, 400);
+    fireEvent.wheel(scroller, { deltaY: 100 });
+    runFrames();
+    expect(jumpShown()).toBe(true);
+    // The engine's smooth scroll arrives a few frames later.
+    g.top = g.scrollHeight - g.clientHeight;
+    fireEvent.scroll(scroller);
+    grow(g, 300);
+    expect(g.top).toBe(g.scrollHeight - g.clientHeight);
+    expect(jumpShown()).toBe(false);
   });
 
   it("lets a wheel turned up win over growth measured in the same frame", () => {

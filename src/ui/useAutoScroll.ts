@@ -37,6 +37,25 @@ export function keyIntent(key: string, shiftKey: boolean, target: EventTarget | 
 }
 
 /**
+ * Whether a wheel or key turned on `target` scrolls an element inside the
+ * thread (a long tool output, a code block) rather than the thread itself:
+ * the nearest element between them that can still move that way takes it.
+ */
+export function scrolledInside(target: EventTarget | null, scroller: HTMLElement, up: boolean): boolean {
+  for (let node = target instanceof Element ? target : null; node && node !== scroller; node = node.parentElement) {
+    if (node.scrollHeight <= node.clientHeight) continue;
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow !== "auto" && overflow !== "scroll") continue;
+    const canMove = up ? node.scrollTop > 0 : node.scrollTop + node.clientHeight < node.scrollHeight;
+    if (canMove) return true;
+  }
+  return false;
+}
+
+/** After a gesture towards the end, this long its own (smooth) scrolling may still land at the bottom. */
+export const ARRIVAL_MS = 500;
+
+/**
  * Whether the view follows the bottom after a gesture (or a step of a drag)
  * that began with the view at `topAtStart`. Reaching the bottom pins; a view
  * the gesture moved up unpins; anything else leaves the state as it was — a
@@ -126,13 +145,29 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
       gestureFrame = requestAnimationFrame(measure);
     };
+    let arrivalUntil = 0;
+    // Wheels and keys say their direction at once, while the engine's smooth
+    // scrolling may only start moving the view a few frames later: up leaves
+    // the bottom now; towards the end pins when the view gets there.
+    const leaveBottom = (target: EventTarget | null) => {
+      if (el.scrollTop <= 0 || scrolledInside(target, el, true)) return;
+      pinned.current = false;
+      refreshJump();
+    };
+    const towardBottom = (target: EventTarget | null) => {
+      if (scrolledInside(target, el, false)) return;
+      arrivalUntil = performance.now() + ARRIVAL_MS;
+      gesture("down");
+    };
     const onWheel = (e: WheelEvent) => {
-      if (e.deltaY !== 0) gesture(e.deltaY < 0 ? "up" : "down");
+      if (e.deltaY < 0) leaveBottom(e.target);
+      else if (e.deltaY > 0) towardBottom(e.target);
     };
     const onKeyDown = (e: KeyboardEvent) => {
       if (e.defaultPrevented) return;
       const intent = keyIntent(e.key, e.shiftKey, e.target);
-      if (intent) gesture(intent);
+      if (intent === "up") leaveBottom(e.target);
+      else if (intent === "down") towardBottom(e.target);
     };
     const onTouchMove = () => gesture("by-position");
     const onDragScroll = () => {
@@ -174,6 +209,10 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     const onScroll = () => {
       // A hidden scroller reports no size and no offset worth keeping.
       if (el.clientHeight > 0) lastTop.current = el.scrollTop;
+      if (!pinned.current && performance.now() < arrivalUntil && isAtBottom(el)) {
+        pinned.current = true;
+        refreshJump();
+      }
     };
 
     el.addEventListener("wheel", onWheel, { passive: true });
