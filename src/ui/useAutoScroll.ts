@@ -122,8 +122,9 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     [scrollerRef],
   );
 
-  // User gestures, measured one frame later so that the gesture's own scroll
-  // has landed; and drags, measured on every scroll until release.
+  // User gestures: wheels and keys by their direction; touch, measured one
+  // frame later so that its scroll has landed; drags, on every scroll until
+  // release and once more after it.
   useEffect(() => {
     const el = scrollerRef.current;
     if (!el) return;
