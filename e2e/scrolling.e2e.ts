@@ -2,35 +2,17 @@
 // scrollbar up, or a wheel turned up, stops it and offers the jump button; the
 // jump button, or a wheel turned back down to the end, brings the view back to
 // the newest text, which it then follows again.
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { By, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchApp, screenshot, waitFor, type App } from "./support";
-import { count, newChat, send, VISIBLE_TAB, whenReady } from "./thread-driver";
+import { screenshot, waitFor, type App } from "./support";
+import { count, launchOnWorkspace, newChat, send, VISIBLE_TAB } from "./thread-driver";
 
 let app: App;
 
 beforeAll(async () => {
-  app = await launchApp({
-    // A slow stand-in, so that the long answer (~20 s) is still streaming while the test acts:
-    // the end of a turn brings the newest text into view by itself.
-    env: {
-      VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key",
-      VELDRANE_SIM_FAST: "0",
-      VELDRANE_SIM_TOKEN_PAUSE_MS: "60",
-      MESA_SHADER_CACHE_DISABLE: "true",
-    },
-    prepare: (home) => {
-      const workspace = join(home.root, "ws");
-      mkdirSync(workspace, { recursive: true });
-      writeFileSync(
-        join(home.sim, "tabs.json"),
-        JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
-      );
-    },
-  });
-  await whenReady(app);
+  // A slow stand-in, so that the long answer (~20 s) is still streaming while the test acts:
+  // the end of a turn brings the newest text into view by itself.
+  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "60" }));
 });
 
 afterAll(async () => {

@@ -14,11 +14,11 @@ export interface ThreadApp {
   workspace: string;
 }
 
-/** The app with the stand-in agent, ready, its one tab working in a fresh folder. */
-export async function launchOnWorkspace(): Promise<ThreadApp> {
+/** The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's environment. */
+export async function launchOnWorkspace(env: Record<string, string> = {}): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
-    env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true" },
+    env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
     prepare: (home) => {
       workspace = join(home.root, "ws");
       mkdirSync(workspace, { recursive: true });
