@@ -12,7 +12,7 @@ export default defineConfig({
           name: "ui",
           environment: "happy-dom",
           include: ["src/**/*.test.{ts,tsx}", "packages/**/*.test.ts"],
-          setupFiles: ["src/test-setup.ts"],
+          setupFiles: ["src/test-support/setup.ts"],
         },
       },
       {

@@ -39,8 +39,8 @@ Object.assign(globalThis, {
 const { createElement } = await import("react");
 const { createRoot } = await import("react-dom/client");
 const { flushSync } = await import("react-dom");
-const { Markdown } = await import("../src/Markdown");
-const { MarkdownBlock } = await import("../src/markdown/MarkdownBlock");
+const { Markdown } = await import("../src/markdown/markdown");
+const { MarkdownBlock } = await import("../src/markdown/block");
 const { normalizeMathDelimiters } = await import("../src/markdown/math-delimiters");
 
 const ANSWER_CHARS = Number(process.env.ANSWER_CHARS ?? 200_000);

@@ -11,9 +11,9 @@
 // run drives the same stream through the root's routing (event parsing,
 // per-tab batching, the frame flush into the tab's store).
 
-import { RootController } from "../src/root/root-controller";
+import { RootController } from "../src/root/controller";
 import { createTabStore } from "../src/root/tab-store";
-import { installRpcTestHost, ManualFrames, settle } from "../src/root/test-host";
+import { installRpcTestHost, ManualFrames, settle } from "../src/test-support/rpc-host";
 import { createInitialState } from "../src/state/initial-state";
 import { reduce } from "../src/state/reduce";
 import type { ChatMessage, DeltaBatchItem, State } from "../src/state/types";

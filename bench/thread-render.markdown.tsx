@@ -1,9 +1,9 @@
-// Stands in for src/Markdown in the thread-render bench page: the real block
+// Stands in for src/markdown/markdown.tsx in the thread-render bench page: the real block
 // renderer, or (while the page asks for it) a naive render that parses the
 // whole text again on every change.
 import { memo } from "react";
-import { Markdown as BlockMarkdown } from "../src/Markdown.tsx";
-import { MarkdownBlock } from "../src/markdown/MarkdownBlock.tsx";
+import { Markdown as BlockMarkdown } from "../src/markdown/markdown.tsx";
+import { MarkdownBlock } from "../src/markdown/block.tsx";
 import { normalizeMathDelimiters } from "../src/markdown/math-delimiters.ts";
 
 

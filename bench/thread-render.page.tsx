@@ -6,11 +6,11 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { defaultAnswer, longAnswer } from "../agent-sim/src/replies.ts";
-import "../src/styles/index.css";
+import "../src/appearance/index.css";
 import { createInitialState } from "../src/state/initial-state.ts";
 import { reduce } from "../src/state/reduce.ts";
 import type { ChatMessage, State } from "../src/state/types.ts";
-import { Thread, type ThreadOps } from "../src/ui/thread.tsx";
+import { Thread, type ThreadOps } from "../src/ui/thread/thread.tsx";
 
 // 200 KB in 20 seconds at 60 frames per second, as the root hands it over: one batch per frame.
 const CHUNK = Number(new URLSearchParams(location.search).get("chunk") ?? 170);

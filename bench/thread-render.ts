@@ -56,8 +56,8 @@ await build({
   configFile: false,
   plugins: [react()],
   resolve: {
-    // The thread's cards import "../Markdown"; the bench page can switch it to a naive render.
-    alias: [{ find: /^\.\.\/Markdown$/, replacement: join(repo, "bench/thread-render.markdown.tsx") }],
+    // The thread's cards import "../../markdown/markdown"; the bench page can switch it to a naive render.
+    alias: [{ find: /^\.\.\/\.\.\/markdown\/markdown$/, replacement: join(repo, "bench/thread-render.markdown.tsx") }],
   },
   build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(repo, "bench/thread-render.html") }, assetsInlineLimit: 0 },
 });

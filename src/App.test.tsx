@@ -2,10 +2,10 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
-import { RootController } from "./root/root-controller";
-import { installRpcTestHost, ManualFrames, settle, type RpcTestHost } from "./root/test-host";
-import { SPLASH_FLAG_KEY } from "./ui/splash";
-import { flashToast } from "./ui/toast";
+import { RootController } from "./root/controller";
+import { installRpcTestHost, ManualFrames, settle, type RpcTestHost } from "./test-support/rpc-host";
+import { SPLASH_FLAG_KEY } from "./ui/frame/splash";
+import { flashToast } from "./ui/common/toast";
 
 let host: RpcTestHost;
 let frames: ManualFrames;

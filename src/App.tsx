@@ -3,12 +3,12 @@
 // with only the focused one visible. The splash and the window-wide toast sit
 // above whichever of the two is shown.
 import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
-import { RootController } from "./root/root-controller";
-import type { TabMeta } from "./root/root-state";
-import { Splash, shouldShowSplash } from "./ui/splash";
-import { StartupFailure } from "./ui/startup-failure";
-import { TabRuntimeView } from "./ui/tab-view";
-import { ToastHost } from "./ui/toast";
+import { RootController } from "./root/controller";
+import type { TabMeta } from "./root/state";
+import { Splash, shouldShowSplash } from "./ui/frame/splash";
+import { StartupFailure } from "./ui/frame/startup-failure";
+import { TabRuntimeView } from "./ui/tab/tab-view";
+import { ToastHost } from "./ui/common/toast";
 
 export interface AppProps {
   /** A prepared root, for tests that drive frames by hand. */

@@ -1,10 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "katex/dist/katex.min.css";
-import "./styles/index.css";
+import "./appearance/index.css";
 import "./i18n";
-import { applyPlatformMarker } from "./platform";
-import { initAppearance } from "./theme";
+import { applyPlatformMarker } from "./appearance/platform";
+import { initAppearance } from "./appearance/theme";
 import { App } from "./App";
 
 // Before the first render, so the first frame already has the right colours, size and font.

@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { parseEditResult } from "../../src/ui/parse-edit-result.ts";
+import { parseEditResult } from "../../src/ui/cards/edit-result.ts";
 import { diffFile, formatEditResult, formatMultiEditResult } from "../src/edit-result.ts";
 
 // Lines from a tiny alphabet, so before and after share many lines and hunks get interesting.

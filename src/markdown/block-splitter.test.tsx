@@ -2,9 +2,9 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { act, render } from "@testing-library/react";
 import fc from "fast-check";
 import { describe, expect, it, vi } from "vitest";
-import { blocksToDraw, Markdown } from "../Markdown";
+import { blocksToDraw, Markdown } from "./markdown";
 import { blockCuts, splitBlocks, type BlockSplit } from "./block-splitter";
-import { MarkdownBlock } from "./MarkdownBlock";
+import { MarkdownBlock } from "./block";
 
 /** Feeds `text` to the splitter in pieces of `size` characters, as a stream would. */
 function stream(text: string, size: number): BlockSplit {

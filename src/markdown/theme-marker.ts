@@ -2,7 +2,7 @@
 // element). One observer serves every code view on the page and exists only
 // while some view is listening.
 import { useSyncExternalStore } from "react";
-import { THEME } from "../theme";
+import { THEME } from "../appearance/theme";
 
 export type CodePaletteName = "light" | "dark";
 

@@ -1,6 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { State } from "../state/types";
-import type { RegisterDispatch } from "./root-controller";
+import type { RegisterDispatch } from "./controller";
 import { createTabStore, type TabStore } from "./tab-store";
 
 /**

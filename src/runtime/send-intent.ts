@@ -2,8 +2,8 @@
 // queued "/plan" applies when it leaves the queue, not when it was typed.
 
 import type { SkillInfo } from "../protocol";
-import { parseSlashSettingsCommand, type SlashSettingsCommand } from "../slash-settings";
-import type { SettingsPage } from "./tab-ui-state";
+import { parseSlashSettingsCommand, type SlashSettingsCommand } from "../slash/settings";
+import type { SettingsPage } from "./ui-state";
 
 export type SendIntent =
   | { kind: "settings"; command: SlashSettingsCommand }

@@ -1,12 +1,12 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { setLang } from "../i18n";
-import type { PermissionRequestMark } from "../notifications";
+import type { PermissionRequestMark } from "./notifications";
 import type { IncomingEvent, SettingsFields, SkillInfo } from "../protocol";
 import type { ActionSink } from "../root/dispatch-registry";
-import type { TabMeta } from "../root/root-state";
-import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "./runtime-test-host";
-import type { TabOperations } from "./tab-operations";
+import type { TabMeta } from "../root/state";
+import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "../test-support/runtime-host";
+import type { TabOperations } from "./operations";
 import { useTabRuntime, type TabRuntimeInputs } from "./use-tab-runtime";
 
 let host: RuntimeTestHost;

@@ -4,15 +4,15 @@
 import { useEffect, useLayoutEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { useLang } from "../i18n";
 import type { EditMode, ReasoningEffort } from "../protocol";
-import type { TabRuntimeProps } from "../root/tab-runtime-props";
+import type { TabRuntimeProps } from "../root/runtime-props";
 import { useTabStore } from "../root/use-tab-store";
-import { sessionTitle } from "../session-title";
+import { sessionTitle } from "./session-title";
 import type { State } from "../state";
-import type { ToastStore } from "../ui/toast-store";
-import { TabController, type TabControllerDeps, type TabControllerInputs } from "./tab-controller";
-import type { TabLayout } from "./tab-layout";
-import type { TabOperations } from "./tab-operations";
-import type { TabUiState } from "./tab-ui-state";
+import type { ToastStore } from "../ui/common/toast-store";
+import { TabController, type TabControllerDeps, type TabControllerInputs } from "./controller";
+import type { TabLayout } from "./layout";
+import type { TabOperations } from "./operations";
+import type { TabUiState } from "./ui-state";
 
 /** The composer's values before the agent has reported any settings. */
 export const DEFAULT_MODEL_LABEL = "deepseek-v4-flash";

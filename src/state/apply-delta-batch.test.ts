@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { applyIncoming } from "./apply-incoming";
 import { collapseDeltas } from "./apply-delta-batch";
 import { reduce } from "./reduce";
-import { assistant, stateWith, tool, user } from "./test-fixtures";
+import { assistant, stateWith, tool, user } from "../test-support/state-fixtures";
 import type { Action, AssistantSegment, ChatMessage, DeltaBatchItem, State } from "./types";
 
 const segment: fc.Arbitrary<AssistantSegment> = fc.oneof(

@@ -3,7 +3,7 @@ import { setLang } from "../i18n";
 import type { IncomingEvent } from "../protocol";
 import { applyIncoming } from "./apply-incoming";
 import { reduce } from "./reduce";
-import { assistant, ev, pick, prompt, settings, stateWith, steps, tool, user } from "./test-fixtures";
+import { assistant, ev, pick, prompt, settings, stateWith, steps, tool, user } from "../test-support/state-fixtures";
 import type { State } from "./types";
 import { zeroUsage } from "./zero-usage";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { countFileStats } from "./count-file-stats";
-import { tool } from "./test-fixtures";
+import { tool } from "../test-support/state-fixtures";
 import type { AssistantSegment } from "./types";
 
 const EDIT = ["edited src/a.ts (1 replacement)", "@@ -1,2 +1,3 @@", " keep", "-old", "+new", "+more"].join("\n");

@@ -1,4 +1,4 @@
-import { parseEditResult } from "../ui/parse-edit-result";
+import { parseEditResult } from "../ui/cards/edit-result";
 import type { AssistantSegment } from "./types";
 
 export interface FileStatEntry {

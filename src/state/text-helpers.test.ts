@@ -3,7 +3,7 @@ import { appendTextSegment } from "./append-text-segment";
 import { fallbackSkillDesc } from "./fallback-skill-desc";
 import { nextMessageTurn } from "./next-message-turn";
 import { sanitizeSettingsPatch } from "./sanitize-settings-patch";
-import { assistant, tool, user } from "./test-fixtures";
+import { assistant, tool, user } from "../test-support/state-fixtures";
 import type { AssistantSegment, ChatMessage } from "./types";
 
 describe("appendTextSegment", () => {

@@ -1,0 +1,97 @@
+// One piece of agent Markdown rendered through the configured pipeline: math
+// delimiters normalised, GitHub extensions, hard line breaks, TeX math, the
+// URL filter, raw HTML as text, file pills, safe links, highlighted code and
+// images as links.
+import { memo } from "react";
+import ReactMarkdown, { type Components } from "react-markdown";
+import type { Element, ElementContent } from "hast";
+import { Image } from "lucide-react";
+import rehypeKatex from "rehype-katex";
+import remarkBreaks from "remark-breaks";
+import remarkGfm from "remark-gfm";
+import remarkMath from "remark-math";
+import type { PluggableList } from "unified";
+import { CodeBlock } from "./code/block";
+import { normalizeMathDelimiters } from "./math-delimiters";
+import { FilePill } from "./file-pill";
+import rehypeFilePills, { FILE_PILL_TAG } from "./plugins/file-pills";
+import remarkDisplayMath from "./plugins/display-math";
+import remarkHtmlAsText from "./plugins/html-as-text";
+import { SafeLink } from "./safe-link";
+import { safeUrl } from "./url-filter";
+
+// Defaults of note: remark-gfm reads single and double tildes as
+// strikethrough; remark-math reads single dollars as inline math. Raw HTML is
+// never enabled (no rehype-raw): react-markdown turns it into plain text.
+const REMARK: PluggableList = [remarkGfm, remarkBreaks, remarkMath, remarkDisplayMath, remarkHtmlAsText];
+const REHYPE: PluggableList = [
+  rehypeFilePills,
+  // Broken TeX shows its source in the error colour instead of failing the block.
+  [rehypeKatex, { errorColor: "var(--danger)", strict: "ignore" }],
+];
+
+function textOf(nodes: ElementContent[]): string {
+  let out = "";
+  for (const n of nodes) {
+    if (n.type === "text") out += n.value;
+    else if (n.type === "element") out += textOf(n.children);
+  }
+  return out;
+}
+
+const FENCE_LANGUAGE = /^[A-Za-z0-9_-]*/;
+
+/** Language label of a fenced block: the leading word characters of its info word, or "text". */
+function codeLanguage(code: Element | undefined): string {
+  const classes = code?.properties.className;
+  const cls = Array.isArray(classes) ? classes.map(String).find((c) => c.startsWith("language-")) : undefined;
+  const word = cls ? FENCE_LANGUAGE.exec(cls.slice("language-".length))![0] : "";
+  return word === "" ? "text" : word;
+}
+
+function Pre({ node }: { node?: Element }) {
+  const code = node?.children.find((c): c is Element => c.type === "element" && c.tagName === "code");
+  return <CodeBlock code={textOf(code ? code.children : []).trimEnd()} language={codeLanguage(code)} />;
+}
+
+// Agent text must never make the web view fetch anything: an image is shown
+// as a link to its target with its description.
+function ImageLink({ src, alt }: { src?: string; alt?: string }) {
+  return (
+    <SafeLink href={typeof src === "string" ? src : ""}>
+      <Image className="md-image-icon" size={12} aria-hidden />
+      {alt || src}
+    </SafeLink>
+  );
+}
+
+function FilePillElement(props: Record<string, unknown>) {
+  const path = String(props["data-path"] ?? "");
+  const line = props["data-line"];
+  return <FilePill path={path} line={typeof line === "string" ? line : undefined} />;
+}
+
+const COMPONENTS = {
+  a: ({ href, id, children }) => (
+    <SafeLink href={href} id={id}>
+      {children}
+    </SafeLink>
+  ),
+  img: ({ src, alt }) => <ImageLink src={typeof src === "string" ? src : undefined} alt={alt} />,
+  pre: Pre,
+  table: ({ children }) => (
+    <div className="md-table-wrap">
+      <table>{children}</table>
+    </div>
+  ),
+  [FILE_PILL_TAG]: FilePillElement,
+} as Components;
+
+/** Renders one Markdown source; the same source is never rendered twice. */
+export const MarkdownBlock = memo(function MarkdownBlock({ source }: { source: string }) {
+  return (
+    <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={COMPONENTS} urlTransform={safeUrl}>
+      {normalizeMathDelimiters(source)}
+    </ReactMarkdown>
+  );
+});

@@ -1,0 +1,40 @@
+// Highlighted code, one row per line, in the palette of the current theme.
+import { memo, useMemo } from "react";
+import { tokenizeCode } from "./grammars";
+import { tokenStyle } from "./palettes";
+import { useCodePaletteName } from "../theme-marker";
+import "./code.css";
+
+export interface CodeViewProps {
+  code: string;
+  /** A highlighter language name; unknown names are drawn as plain text. */
+  language: string;
+  /** The number of the first line. */
+  startLine?: number;
+  showLineNumbers?: boolean;
+}
+
+export const CodeView = memo(function CodeView({ code, language, startLine = 1, showLineNumbers = true }: CodeViewProps) {
+  const palette = useCodePaletteName();
+  const lines = useMemo(() => tokenizeCode(code, language), [code, language]);
+  return (
+    <pre className="code-view" data-palette={palette}>
+      <code>
+        {lines.map((tokens, row) => (
+          <div className="code-view-row" key={row}>
+            {showLineNumbers && <span className="code-view-ln">{startLine + row}</span>}
+            <span className="code-view-line" style={tokenStyle(palette, ["plain"])}>
+              {tokens.map((token, i) =>
+                token.empty ? null : (
+                  <span key={i} style={tokenStyle(palette, token.types)}>
+                    {token.content}
+                  </span>
+                ),
+              )}
+            </span>
+          </div>
+        ))}
+      </code>
+    </pre>
+  );
+});

@@ -1,0 +1,87 @@
+// The one renderer for agent text. A growing answer is rendered block by
+// block so that each frame re-reads only the block still being written.
+import { memo, useEffect, useMemo, useReducer, useRef } from "react";
+import { splitBlocks, type BlockSplit } from "./block-splitter";
+import { MarkdownBlock } from "./block";
+import "katex/dist/katex.min.css";
+import "./markdown.css";
+
+export { WorkspaceProvider } from "./workspace";
+export { CodeView } from "./code/view";
+
+// Blocks are grouped in pages of this many, so a frame of a long answer
+// compares a few dozen pages instead of thousands of blocks.
+const PAGE = 64;
+
+/**
+ * Characters of newly closed blocks drawn in one frame. Parsing and drawing
+ * Markdown costs several milliseconds per thousand characters, so a stream
+ * faster than the page can draw (a burst of held-back output, a fast model)
+ * is drawn over the following frames instead of in one frame that freezes
+ * the window.
+ */
+export const DRAW_BUDGET = 4_000;
+
+const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
+  return blocks.map((source, i) => <MarkdownBlock key={i} source={source} />);
+});
+
+/**
+ * The closed blocks to draw, as their count and total length: every one that
+ * lies within the text already on screen (`shownLength`; nothing shown yet:
+ * all of them), then blocks worth at most the budget more.
+ */
+export function blocksToDraw(
+  done: readonly string[],
+  shownLength: number | null,
+  budget = DRAW_BUDGET,
+): { count: number; length: number } {
+  let count = 0;
+  let length = 0;
+  const limit = shownLength ?? Infinity;
+  while (count < done.length && length + done[count].length <= limit) length += done[count++].length;
+  const shown = length;
+  while (count < done.length && length - shown < budget) length += done[count++].length;
+  return { count, length };
+}
+
+export const Markdown = memo(function Markdown({ text }: { text: string }) {
+  const split = useRef<BlockSplit | null>(null);
+  const full = useRef<(readonly string[])[]>([]);
+  // How much of the text the last render put on screen.
+  const shownLength = useRef<number | null>(null);
+  // Each frame of catching up is one more render of the same text.
+  const [frame, nextFrame] = useReducer((n: number) => n + 1, 0);
+  const { pages, behind } = useMemo(() => {
+    const next = splitBlocks(split.current, text);
+    split.current = next;
+    const { count, length } = blocksToDraw(next.done, shownLength.current);
+    // Closed blocks only ever grow at the end, unless the split started over.
+    if (count < full.current.length * PAGE) full.current = [];
+    // A full page of closed blocks never changes again: keeping its array
+    // lets its memoised view be skipped.
+    while ((full.current.length + 1) * PAGE <= count) {
+      const start = full.current.length * PAGE;
+      full.current.push(next.done.slice(start, start + PAGE));
+    }
+    const behind = count < next.done.length;
+    shownLength.current = behind ? length : text.length;
+    const open = next.done.slice(full.current.length * PAGE, count);
+    // The open tail follows the closed blocks once they are all drawn.
+    if (!behind && next.blocks.length > next.done.length) open.push(next.blocks[next.blocks.length - 1]);
+    return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind };
+    // `frame` asks for the next step of catching up with the same text.
+  }, [text, frame]);
+  useEffect(() => {
+    if (!behind) return;
+    const id = requestAnimationFrame(nextFrame);
+    return () => cancelAnimationFrame(id);
+  }, [behind, frame, text]);
+  return (
+    <div className="md" data-drawing={behind || undefined}>
+      {pages.map((blocks, i) => (
+        <Page key={i} blocks={blocks} />
+      ))}
+    </div>
+  );
+});

@@ -1,0 +1,88 @@
+// Above the box: what the agent is doing (or which keys do what), and the edit gate.
+import { memo, type ReactNode } from "react";
+import { t } from "../../i18n";
+import type { EditMode } from "../../protocol";
+import { ModeSwitch } from "./mode-switch";
+import { Shortcut } from "../common/shortcut";
+import { fmtElapsed, useElapsed } from "../common/use-elapsed";
+
+export interface HintRowProps {
+  busy: boolean;
+  busyLabel: string;
+  /** When the busy period began (epoch ms); counted from when it is first seen otherwise. */
+  busySince?: number;
+  editMode: EditMode;
+  onEditMode: (mode: EditMode) => void;
+  /** The left part is hidden in narrow composers. */
+  hideStatus: boolean;
+  compactModeSwitch: boolean;
+}
+
+function KeyHint({ keys, label }: { keys: readonly string[]; label: string }) {
+  return (
+    <span className="composer-hint">
+      <Shortcut keys={keys} />
+      <span>{label}</span>
+    </span>
+  );
+}
+
+const Dot = () => <span className="composer-hints__dot">·</span>;
+
+/** The busy clock lives here, so its ticks redraw this row only. */
+function BusyStatus({ label, since }: { label: string; since?: number }) {
+  const elapsed = useElapsed(true, since);
+  return (
+    <div className="composer-hints__status" data-testid="composer-busy">
+      <span className="composer-hints__pip" aria-hidden />
+      <span className="composer-hints__label">{label}</span>
+      <span className="composer-hints__elapsed">{fmtElapsed(elapsed)}</span>
+    </div>
+  );
+}
+
+export const HintRow = memo(function HintRow({
+  busy,
+  busyLabel,
+  busySince,
+  editMode,
+  onEditMode,
+  hideStatus,
+  compactModeSwitch,
+}: HintRowProps) {
+  let left: ReactNode = null;
+  if (!hideStatus) {
+    left = busy ? (
+      <BusyStatus label={busyLabel} since={busySince} />
+    ) : (
+      <div className="composer-hints__keys">
+        <KeyHint keys={["/"]} label={t("composer.commands")} />
+        <Dot />
+        <KeyHint keys={["@"]} label={t("composer.mentionFiles")} />
+        <Dot />
+        <KeyHint keys={["mod", "K"]} label={t("composer.commandPalette")} />
+      </div>
+    );
+  }
+  return (
+    <div className="composer-hints" data-testid="composer-hints" data-busy={busy ? "1" : undefined}>
+      {left}
+      <div className="composer-hints__right">
+        <ModeSwitch mode={editMode} onChange={onEditMode} compact={compactModeSwitch} />
+        <span className="composer-hints__sep" aria-hidden />
+        {busy ? (
+          <>
+            <KeyHint keys={["enter"]} label={t("composer.queue")} />
+            <Dot />
+            <KeyHint keys={["esc"]} label={t("composer.interrupt")} />
+          </>
+        ) : (
+          <>
+            <KeyHint keys={["enter"]} label={t("composer.send")} />
+            <KeyHint keys={["shift", "enter"]} label={t("composer.newline")} />
+          </>
+        )}
+      </div>
+    </div>
+  );
+});

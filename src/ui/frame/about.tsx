@@ -1,0 +1,144 @@
+// The About box: version, repository, and a manual update check that only
+// reports. Installing is the update overlay's job, never this box's.
+import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { Download, RotateCw, X } from "lucide-react";
+import { openUrl } from "../../host/opener";
+import { check as checkUpdater } from "../../host/updater";
+import { t, useLang } from "../../i18n";
+import { APP_VERSION, RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
+import "./about.css";
+
+export interface AboutModalProps {
+  onClose: () => void;
+}
+
+type CheckState =
+  | { kind: "idle" }
+  | { kind: "checking" }
+  | { kind: "upToDate" }
+  | { kind: "outdated"; version: string }
+  | { kind: "error"; message: string };
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function openQuietly(url: string): void {
+  openUrl(url).catch(() => {});
+}
+
+async function checkForUpdate(): Promise<CheckState> {
+  try {
+    const update = await checkUpdater();
+    if (update) return { kind: "outdated", version: update.version };
+    return { kind: "upToDate" };
+  } catch (e) {
+    return { kind: "error", message: errorText(e) };
+  }
+}
+
+function CheckResult({ state }: { state: CheckState }) {
+  switch (state.kind) {
+    case "upToDate":
+      return <div className="about-result is-ok">{t("about.upToDate", { version: APP_VERSION })}</div>;
+    case "outdated":
+      return (
+        <div className="about-result is-outdated">
+          <span>{t("about.updateAvailable", { version: state.version })}</span>
+          <button type="button" className="about-link" onClick={() => openQuietly(RELEASES_URL)}>
+            <Download size={13} />
+            {t("about.openReleases")}
+          </button>
+        </div>
+      );
+    case "error":
+      return (
+        <div className="about-result is-error" role="alert">
+          {t("about.checkFailed", { message: state.message })}
+        </div>
+      );
+    default:
+      return null;
+  }
+}
+
+export function AboutModal({ onClose }: AboutModalProps) {
+  useLang();
+  const [check, setCheck] = useState<CheckState>({ kind: "idle" });
+  const alive = useRef(true);
+  const pressStartedOnMask = useRef(false);
+  const dialogRef = useRef<HTMLDivElement>(null);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+
+  useEffect(() => {
+    alive.current = true;
+    dialogRef.current?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") onCloseRef.current();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      alive.current = false;
+      window.removeEventListener("keydown", onKey);
+    };
+  }, []);
+
+  const runCheck = async () => {
+    setCheck({ kind: "checking" });
+    const result = await checkForUpdate();
+    // The box keeps its result only while open.
+    if (alive.current) setCheck(result);
+  };
+
+  // A press that starts inside the box and is released over the mask (say,
+  // selecting the version text) is not a click on the mask.
+  const onMaskMouseDown = (e: MouseEvent) => {
+    pressStartedOnMask.current = e.target === e.currentTarget;
+  };
+  const onMaskClick = (e: MouseEvent) => {
+    if (e.target === e.currentTarget && pressStartedOnMask.current) onClose();
+    pressStartedOnMask.current = false;
+  };
+
+  const checking = check.kind === "checking";
+  return (
+    <div className="about-mask" onMouseDown={onMaskMouseDown} onClick={onMaskClick}>
+      <div
+        className="about-box"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="about-title"
+        tabIndex={-1}
+        ref={dialogRef}
+      >
+        <button type="button" className="about-close" aria-label={t("about.close")} title={t("about.close")} onClick={onClose}>
+          <X size={16} />
+        </button>
+        <div className="about-brand">
+          <div className="about-name" id="about-title">
+            Veldrane
+          </div>
+          <div className="about-tagline">{t("about.tagline")}</div>
+        </div>
+        <div className="about-rows">
+          <div className="about-row">
+            <span className="about-row-label">{t("about.version")}</span>
+            <span className="about-chip">{APP_VERSION}</span>
+          </div>
+          <div className="about-row">
+            <span className="about-row-label">{t("about.repo")}</span>
+            <button type="button" className="about-link" onClick={() => openQuietly(REPOSITORY_URL)}>
+              {REPOSITORY_PATH}
+            </button>
+          </div>
+        </div>
+        <button type="button" className="about-check" disabled={checking} onClick={runCheck}>
+          <RotateCw size={14} className={checking ? "is-spinning" : undefined} />
+          {checking ? t("about.checking") : t("about.checkUpdates")}
+        </button>
+        <CheckResult state={check} />
+      </div>
+    </div>
+  );
+}

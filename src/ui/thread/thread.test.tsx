@@ -1,0 +1,256 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import type { ComponentProps } from "react";
+import type { AssistantSegment, ChatMessage, State } from "../../state";
+import { assistant, prompt, settings, stateWith, tool, user } from "../../test-support/state-fixtures";
+import { showsTurnDivider, Thread, type ThreadOps } from "./thread";
+
+// Counts the segment views drawn, to see which answers are redrawn.
+const drawn: AssistantSegment[] = [];
+vi.mock("../cards/cards", async (importOriginal) => {
+  const original = await importOriginal<typeof import("../cards/cards")>();
+  const Counted = (props: ComponentProps<typeof original.SegmentView>) => {
+    drawn.push(props.segment);
+    return <original.SegmentView {...props} />;
+  };
+  return { ...original, SegmentView: Counted };
+});
+
+function makeOps(): ThreadOps & Record<string, ReturnType<typeof vi.fn>> {
+  return {
+    send: vi.fn(),
+    editMessage: vi.fn(),
+    dismissError: vi.fn(),
+    dismissPlan: vi.fn(),
+    answerConfirm: vi.fn(),
+    answerPathAccess: vi.fn(),
+    answerChoice: vi.fn(),
+    answerPlan: vi.fn(),
+    answerCheckpoint: vi.fn(),
+    answerRevision: vi.fn(),
+  };
+}
+
+let ops: ReturnType<typeof makeOps>;
+
+const kindOrNull = (k: string) => document.querySelector<HTMLElement>(`[data-testid="message"][data-kind="${k}"]`);
+const kind = (k: string) => kindOrNull(k)!;
+let writeText: ReturnType<typeof vi.fn>;
+
+function renderThread(patch: Partial<State> = {}, extra: Partial<ComponentProps<typeof Thread>> = {}) {
+  const state = stateWith({ ready: true, ...patch });
+  const props = { state, active: true, workspaceDir: "/home/me/proj", slashCommands: [], ops, ...extra };
+  const view = render(<Thread {...props} />);
+  // Like the reducer, later states keep every part they do not change.
+  return { ...view, rerenderState: (next: Partial<State>) => view.rerender(<Thread {...props} state={{ ...state, ...next }} />) };
+}
+
+beforeEach(() => {
+  ops = makeOps();
+  writeText = vi.fn().mockResolvedValue(undefined);
+  Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText } });
+  drawn.length = 0;
+});
+
+afterEach(() => vi.useRealTimers());
+
+describe("turn dividers", () => {
+  const a = assistant(1, [{ kind: "text", text: "hi" }], false);
+  const err: ChatMessage = { kind: "error", id: "e1", message: "x" };
+  const status: ChatMessage = { kind: "status", text: "s" };
+
+  it.each<[string, ChatMessage[], number, boolean]>([
+    ["the first user item", [user(1)], 0, true],
+    ["a user item after a user item", [user(1), user(2)], 1, true],
+    ["a user item after an answer", [user(1), a, user(2)], 2, false],
+    ["a user item after an error", [user(1), err, user(2)], 2, false],
+    ["a user item after a notice", [user(1), status, user(2)], 2, false],
+  ])("%s", (_name, messages, index, shown) => {
+    expect(showsTurnDivider(messages, index)).toBe(shown);
+  });
+
+  it("are drawn as 'turn n' above the bubble", () => {
+    renderThread({ messages: [user(1), a, user(2), user(3)] });
+    expect(screen.getAllByTestId("turn-divider").map((d) => d.textContent)).toEqual(["turn 1", "turn 3"]);
+  });
+});
+
+describe("items", () => {
+  it("hides system notices only while the setting is off", () => {
+    const messages: ChatMessage[] = [{ kind: "warning", id: "w-1", text: "Rate limit reached", severity: "high" }];
+    const { rerenderState } = renderThread({ messages });
+    expect(kind("warning").textContent).toBe("Rate limit reached");
+    rerenderState({ messages, settings: settings({ showSystemEvents: false }) });
+    expect(kindOrNull("warning")).toBeNull();
+    rerenderState({ messages, settings: settings({ showSystemEvents: true }) });
+    expect(kind("warning")).toBeTruthy();
+  });
+
+  it.each([
+    [true, "Warning"],
+    [false, "Error"],
+    [undefined, "Error"],
+  ])("an error with recoverable=%s is titled %s and dismissable", (recoverable, title) => {
+    renderThread({ messages: [{ kind: "error", id: "err-1", message: "broke", recoverable }] });
+    expect(screen.getByRole("alert").querySelector(".error-title")?.textContent).toBe(title);
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    expect(ops.dismissError).toHaveBeenCalledExactlyOnceWith("err-1");
+  });
+
+  it("shows a side-question answer as a status block with its lines", () => {
+    renderThread({ messages: [{ kind: "status", text: "≫ btw\nthe answer" }] });
+    expect(kind("status").textContent).toBe("≫ btw\nthe answer");
+  });
+
+  it("shows the user's text as typed, never as Markdown or markup", () => {
+    renderThread({ messages: [user(1, "**not bold** <b>x</b>")] });
+    const bubble = kind("user");
+    expect(bubble.querySelector("strong, b")).toBeNull();
+    expect(bubble.querySelector(".user-text")?.textContent).toBe("**not bold** <b>x</b>");
+  });
+
+  it("says it is connecting until the tab is ready", () => {
+    const { rerenderState } = renderThread({ ready: false });
+    expect(screen.getByText("Connecting to veldrane core…")).toBeTruthy();
+    rerenderState({ ready: true });
+    expect(screen.queryByText("Connecting to veldrane core…")).toBeNull();
+  });
+});
+
+describe("copy and edit", () => {
+  it.each<[string, boolean, AssistantSegment[]]>([
+    ["reasoning and a tool only", false, [{ kind: "reasoning", text: "r" }, tool("c1", "read_file", { result: "x", ok: true })]],
+    ["text", true, [{ kind: "text", text: "answer" }]],
+  ])("an answer with %s has a copy button: %s", (_name, shown, segments) => {
+    renderThread({ messages: [user(1), assistant(1, segments, false)] });
+    expect(screen.queryByRole("button", { name: "Copy this response" }) !== null).toBe(shown);
+  });
+
+  it("copies the answer's text segments joined by a blank line and says so for 1200 ms", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const segments: AssistantSegment[] = [{ kind: "text", text: "one" }, tool("c1"), { kind: "text", text: "two" }];
+    renderThread({ messages: [user(1), assistant(1, segments, false)] });
+    const button = screen.getByRole("button", { name: "Copy this response" });
+    await act(async () => fireEvent.click(button));
+    expect(writeText).toHaveBeenCalledExactlyOnceWith("one\n\ntwo");
+    expect(button.textContent).toBe("copied");
+    act(() => vi.advanceTimersByTime(1199));
+    expect(button.textContent).toBe("copied");
+    act(() => vi.advanceTimersByTime(1));
+    expect(button.textContent).toBe("");
+  });
+
+  it("a failed clipboard write shows nothing", async () => {
+    writeText.mockRejectedValue(new Error("denied"));
+    renderThread({ messages: [user(1, "hello")] });
+    const button = screen.getByRole("button", { name: "Copy this message" });
+    await act(async () => fireEvent.click(button));
+    expect(writeText).toHaveBeenCalledExactlyOnceWith("hello");
+    expect(button.textContent).toBe("");
+  });
+
+  it("edit puts the message into the composer without sending", () => {
+    renderThread({ messages: [user(1, "fix the build")] });
+    fireEvent.click(screen.getByRole("button", { name: "Edit this message and re-send" }));
+    expect(ops.editMessage).toHaveBeenCalledExactlyOnceWith("fix the build");
+    expect(ops.send).not.toHaveBeenCalled();
+  });
+});
+
+describe("empty state", () => {
+  it("names the workspace, or asks for one", () => {
+    const { unmount } = renderThread({}, { workspaceDir: "C:\\work\\proj" });
+    expect(screen.getByTestId("empty-state").querySelector(".empty-workspace")?.textContent).toBe("Current workspace: proj");
+    unmount();
+    renderThread({}, { workspaceDir: undefined });
+    expect(screen.getByText("Select a workspace from the top bar first")).toBeTruthy();
+  });
+
+  it.each([
+    "Review my latest commit changes",
+    "Fix all TypeScript errors in the current file",
+    "Translate README to Chinese/English",
+    "Generate a CHANGELOG for this repo",
+  ])("%s is sent as given", (text) => {
+    const help = vi.fn();
+    renderThread({}, { slashCommands: [{ cmd: "/help", run: help }] });
+    fireEvent.click(screen.getByRole("button", { name: text }));
+    expect(ops.send).toHaveBeenCalledExactlyOnceWith(text);
+    expect(help).not.toHaveBeenCalled();
+  });
+
+  it("/help runs the help command and sends nothing", () => {
+    const help = vi.fn();
+    const other = vi.fn();
+    renderThread({}, { slashCommands: [{ cmd: "/new", run: other }, { cmd: "/help", run: help }] });
+    fireEvent.click(screen.getByRole("button", { name: "/help" }));
+    expect(help).toHaveBeenCalledOnce();
+    expect(other).not.toHaveBeenCalled();
+    expect(ops.send).not.toHaveBeenCalled();
+  });
+
+  it("goes away once there are items", () => {
+    renderThread({ messages: [user(1)] });
+    expect(screen.queryByTestId("empty-state")).toBeNull();
+  });
+});
+
+describe("composition", () => {
+  it("stacks approval cards after the last item, grouped by kind in a fixed order", () => {
+    renderThread({
+      messages: [user(1), assistant(1, [{ kind: "text", text: "working" }])],
+      pendingChoices: [{ id: 1, question: "Which?", options: [], allowCustom: false }],
+      pendingConfirms: [{ id: 2, kind: "run_command", command: "ls", prompt }],
+      pendingPathAccess: [{ id: 3, path: "/etc", intent: "read", toolName: "read_file", sandboxRoot: "/w", allowPrefix: "", prompt }],
+      pendingRevisions: [{ id: 4, reason: "r", remainingSteps: [] }],
+      pendingCheckpoints: [{ id: 5, stepId: "s", result: "r", completed: 1, total: 2 }],
+      pendingPlans: [{ id: 6, plan: "p" }, { id: 7, plan: "q" }],
+    });
+    const column = document.querySelector(".thread-column")!;
+    const order = Array.from(column.children, (el) => el.getAttribute("aria-label") ?? el.className.split(" ")[1]);
+    expect(order).toEqual([
+      "user-item",
+      "assistant-item",
+      "plan confirmation",
+      "plan confirmation",
+      "plan checkpoint",
+      "plan revision",
+      "shell confirmation",
+      "path access",
+      "user choice",
+    ]);
+  });
+
+  it("puts the running plan's banner and task card on top", () => {
+    renderThread({
+      messages: [user(1)],
+      activePlan: { plan: "p", steps: [], completedStepIds: [], stepResults: {} },
+    });
+    const first = Array.from(document.querySelector(".thread-column")!.children).slice(0, 2);
+    expect(first.map((el) => el.getAttribute("data-testid"))).toEqual(["plan-banner", "task-card"]);
+  });
+
+  it("answers a shell confirmation from its inline row as from its card", () => {
+    const confirm = { id: 2, kind: "run_command" as const, command: "ls -la", prompt };
+    renderThread({
+      messages: [user(1), assistant(1, [tool("c1", "run_command", { args: '{"command":"ls -la"}' })])],
+      pendingConfirms: [confirm],
+    });
+    fireEvent.click(within(screen.getByTestId("shell-approval")).getByRole("button", { name: "Run" }));
+    expect(ops.answerConfirm).toHaveBeenLastCalledWith(2, { type: "run_once" });
+    fireEvent.click(screen.getByRole("button", { name: "Always allow \"\"" }));
+    expect(ops.answerConfirm).toHaveBeenLastCalledWith(2, { type: "always_allow", prefix: "" });
+  });
+});
+
+describe("streaming", () => {
+  it("redraws only the answer that grows", () => {
+    const earlier = assistant(1, [{ kind: "text", text: "first answer" }], false);
+    const streaming = (text: string) => assistant(2, [{ kind: "text", text }]);
+    const base = [user(1), earlier, user(2)];
+    const { rerenderState } = renderThread({ messages: [...base, streaming("a")], busy: true });
+    drawn.length = 0;
+    for (const text of ["ab", "abc", "abcd"]) rerenderState({ messages: [...base, streaming(text)], busy: true });
+    expect(drawn.map((s) => (s.kind === "text" ? s.text : s.kind))).toEqual(["ab", "abc", "abcd"]);
+  });
+});

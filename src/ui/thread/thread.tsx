@@ -1,0 +1,190 @@
+// One tab's conversation: the running plan, the items, the open questions,
+// following the newest content while the agent streams, and the turn index.
+import { useCallback, useRef } from "react";
+import { ChevronDown } from "lucide-react";
+import { t, useLang } from "../../i18n";
+import type { TabOperations } from "../../runtime";
+import type { AssistantMessage, ChatMessage, PendingConfirm, State } from "../../state";
+import { isShellTool } from "../cards/cards";
+import { EmptyState, type SlashCommandEntry } from "./empty-state";
+import {
+  CheckpointApprovalCard,
+  ChoiceApprovalCard,
+  ConfirmApprovalCard,
+  PathAccessApprovalCard,
+  PlanApprovalCard,
+  RevisionApprovalCard,
+} from "../cards/approval";
+import { JumpBar } from "./jump-bar";
+import { ActivePlanTaskCard, PlanBanner } from "../cards/plan";
+import { readSavedOffset, useScrollMemory } from "./scroll-memory";
+import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./items";
+import { useAutoScroll } from "./use-auto-scroll";
+import "./thread.css";
+
+export type { SlashCommandEntry } from "./empty-state";
+
+/** The tab runtime's operations the thread calls; each must stay the same for the life of the tab. */
+export type ThreadOps = Pick<
+  TabOperations,
+  | "send"
+  | "editMessage"
+  | "dismissError"
+  | "dismissPlan"
+  | "answerConfirm"
+  | "answerPathAccess"
+  | "answerChoice"
+  | "answerPlan"
+  | "answerCheckpoint"
+  | "answerRevision"
+>;
+
+export interface ThreadProps {
+  state: State;
+  /** Whether the tab is the focused one; hidden tabs keep their place. */
+  active: boolean;
+  workspaceDir?: string;
+  /** The composer's slash commands; the empty state's "/help" runs one of them. */
+  slashCommands: readonly SlashCommandEntry[];
+  ops: ThreadOps;
+}
+
+/**
+ * A user item opens with a turn divider when nothing but another user item
+ * (or nothing at all) stands before it: after an answer, the answer itself
+ * marks the turn.
+ */
+export function showsTurnDivider(messages: readonly ChatMessage[], index: number): boolean {
+  return index === 0 || messages[index - 1].kind === "user";
+}
+
+function messageKey(m: ChatMessage, index: number): string {
+  switch (m.kind) {
+    case "user":
+      return `u-${m.clientId}`;
+    case "assistant":
+      return `a-${m.turn}`;
+    case "error":
+    case "warning":
+      return `${m.kind}-${m.id}`;
+    case "status":
+      return `s-${index}`;
+  }
+}
+
+const NO_CONFIRMS: readonly PendingConfirm[] = [];
+
+/** Only an answer with a shell call still running can show a confirmation inline. */
+function awaitsShellResult(m: AssistantMessage): boolean {
+  return m.segments.some((s) => s.kind === "tool" && s.result === undefined && isShellTool(s.name));
+}
+
+function renderItems(
+  messages: readonly ChatMessage[],
+  showSystemEvents: boolean,
+  pendingConfirms: readonly PendingConfirm[],
+  ops: ThreadOps,
+) {
+  const seen = new Set<string>();
+  return messages.map((m, i) => {
+    let key = messageKey(m, i);
+    // Keys must be unique even if the agent repeats an id or a turn.
+    if (seen.has(key)) key = `${key}#${i}`;
+    seen.add(key);
+    switch (m.kind) {
+      case "user":
+        return <UserItem key={key} message={m} showDivider={showsTurnDivider(messages, i)} onEdit={ops.editMessage} />;
+      case "assistant":
+        return (
+          <AssistantItem
+            key={key}
+            message={m}
+            // Other answers get a constant, so a new confirmation does not redraw them.
+            pendingConfirms={awaitsShellResult(m) ? pendingConfirms : NO_CONFIRMS}
+            onAnswerConfirm={ops.answerConfirm}
+          />
+        );
+      case "error":
+        return <ErrorItem key={key} message={m} onDismiss={ops.dismissError} />;
+      case "warning":
+        return showSystemEvents ? <WarningItem key={key} message={m} /> : null;
+      case "status":
+        return <StatusItem key={key} message={m} />;
+    }
+  });
+}
+
+export function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
+  useLang();
+  const scrollerRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
+  const session = useRef(state.currentSession);
+  session.current = state.currentSession;
+
+  const getSavedOffset = useCallback(() => readSavedOffset(session.current), []);
+  const { showJump, scrollToBottom } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
+  useScrollMemory(scrollerRef, state.currentSession);
+
+  const jumpToTurn = useCallback((turn: number) => {
+    const scroller = scrollerRef.current;
+    const target = contentRef.current?.querySelector(`[data-turn="${turn}"]`);
+    if (!scroller || !(target instanceof HTMLElement)) return;
+    const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+    scroller.scrollTo({ top, behavior: "smooth" });
+  }, []);
+
+  const send = useCallback((text: string) => ops.send(text), [ops]);
+  // Unknown counts as on: notices are hidden only when the user turned them off.
+  const showSystemEvents = state.settings?.showSystemEvents !== false;
+  const { messages, activePlan } = state;
+
+  return (
+    <div className="thread" data-testid="thread">
+      <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
+        <div ref={contentRef} className="thread-column">
+          {activePlan && (
+            <>
+              <PlanBanner plan={activePlan} busy={state.busy} onCollapse={ops.dismissPlan} />
+              <ActivePlanTaskCard plan={activePlan} />
+            </>
+          )}
+          {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
+          {renderItems(messages, showSystemEvents, state.pendingConfirms, ops)}
+          {state.pendingPlans.map((p) => (
+            <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
+          ))}
+          {state.pendingCheckpoints.map((c) => (
+            <CheckpointApprovalCard key={`checkpoint-${c.id}`} checkpoint={c} onAnswer={ops.answerCheckpoint} />
+          ))}
+          {state.pendingRevisions.map((r) => (
+            <RevisionApprovalCard key={`revision-${r.id}`} revision={r} onAnswer={ops.answerRevision} />
+          ))}
+          {state.pendingConfirms.map((c) => (
+            <ConfirmApprovalCard key={`confirm-${c.id}`} confirm={c} onAnswer={ops.answerConfirm} />
+          ))}
+          {state.pendingPathAccess.map((p) => (
+            <PathAccessApprovalCard key={`path-${p.id}`} request={p} onAnswer={ops.answerPathAccess} />
+          ))}
+          {state.pendingChoices.map((c) => (
+            <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
+          ))}
+          {!state.ready && <div className="thread-connecting">{t("app.connecting")}</div>}
+        </div>
+        {showJump && (
+          <div className="thread-jump-dock">
+            <button
+              type="button"
+              className="thread-jump"
+              title={t("app.jumpToBottom")}
+              aria-label={t("app.jumpToBottom")}
+              onClick={() => scrollToBottom(true)}
+            >
+              <ChevronDown size={18} aria-hidden />
+            </button>
+          </div>
+        )}
+      </div>
+      <JumpBar messages={messages} onJump={jumpToTurn} />
+    </div>
+  );
+}
