@@ -2,7 +2,7 @@ import * as fs from "node:fs";
 import * as path from "node:path";
 import { afterEach, beforeAll, afterAll, describe, expect, it } from "vitest";
 import { COMPACTION_SUMMARY_MARKER } from "../../packages/core-utils/src/compaction.ts";
-import { AgentProcess, makeDirs, types, type Event } from "./agent-process.ts";
+import { AgentProcess, livingProcesses, makeDirs, types, type Event } from "./agent-process.ts";
 
 /**
  * Scripted turns through the built agent. One agent serves a whole group of cases here (each
@@ -253,12 +253,15 @@ describe("endings", () => {
     await a.ask("tab-1", "settings_save", { editMode: "yolo" }, "$settings");
     const m = a.mark();
     const t0 = Date.now();
-    a.tab("tab-1", "user_input", { text: "run_command sleep 30" });
+    // A command with a child of its own: the whole tree must go, not only the shell.
+    a.tab("tab-1", "user_input", { text: "run_command sleep 30.25 & sleep 30.25; wait" });
     await a.waitType("tool.intent", m);
+    await expect.poll(() => livingProcesses("sleep 30.25").length).toBeGreaterThan(1);
     a.tab("tab-1", "abort");
     await a.waitType("$turn_complete", m);
     expect(Date.now() - t0).toBeLessThan(5000);
     expect(results(a.since(m))[0]).toMatchObject({ ok: false });
+    await expect.poll(() => livingProcesses("sleep 30.25"), { timeout: 2000 }).toEqual([]);
   });
 
   it("refuses new turns once the session's budget is spent", async () => {
