@@ -5,11 +5,13 @@ import "./appearance/index.css";
 import "./i18n";
 import { applyPlatformMarker } from "./appearance/platform";
 import { initAppearance } from "./appearance/theme";
+import { watchVisibility } from "./appearance/motion";
 import { App } from "./App";
 
 // Before the first render, so the first frame already has the right colours, size and font.
 applyPlatformMarker();
 initAppearance();
+watchVisibility();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

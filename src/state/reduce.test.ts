@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { reduce } from "./reduce";
-import { assistant, pick, prompt, settings, stateWith, steps, tool, user } from "../test-support/state-fixtures";
+import { assistant, prompt, settings, stateWith, steps, tool, user } from "../test-support/state-fixtures";
 import type { Action, State } from "./types";
 import { zeroUsage } from "./zero-usage";
 
