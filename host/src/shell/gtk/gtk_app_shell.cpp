@@ -77,6 +77,7 @@ WebKitWebView* GtkAppShell::create_web_view() {
   g_object_unref(settings);
   apply_navigation_policy(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
   return view;
 }
@@ -139,6 +140,11 @@ void GtkAppShell::on_view_destroyed(GtkWidget*, gpointer self) {
 void GtkAppShell::on_view_close(WebKitWebView*, gpointer self) {
   // The page or the WebDriver session closed the view: that closes the application.
   static_cast<GtkAppShell*>(self)->request_exit();
+}
+
+void GtkAppShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // A batch the page was running is gone with it; the next goes to the new page.
+  static_cast<GtkAppShell*>(self)->delivery_->queue.batch_taken();
 }
 
 gboolean GtkAppShell::on_terminate_signal(gpointer self) {
