@@ -5,6 +5,7 @@
 #include "shell/gtk/content_scheme.hpp"
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/web_sandbox.hpp"
 #include "shell/window_config.hpp"
 
 #include <glib-unix.h>
@@ -58,6 +59,9 @@ WebKitWebContext* GtkAppShell::create_web_context() {
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Confined, the web process cannot reach the user's files or the session even if
+  // something in the page went wrong. Only before the first web process starts.
+  if (web_sandbox_usable()) webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_content_scheme(context, assets_);
   if (options_.automation) allow_automation(context, [this] { return view(); });
   return context;
