@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { inPage, launchApp, screenshot, splashDone, waitFor, type App } from "./support";
+import { inPage, launchApp, screenshot, splashDone, waitFor, type App, type AppHome } from "./support";
 
 export const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 const TAB_XPATH = '//*[@data-testid="tab-runtime" and not(@hidden)]';
@@ -14,12 +14,19 @@ export interface ThreadApp {
   workspace: string;
 }
 
-/** The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's environment. */
-export async function launchOnWorkspace(env: Record<string, string> = {}): Promise<ThreadApp> {
+/**
+ * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's
+ * environment, `prepare` to what is made in its home before it starts.
+ */
+export async function launchOnWorkspace(
+  env: Record<string, string> = {},
+  prepare: (home: AppHome) => void = () => {},
+): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
     env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
     prepare: (home) => {
+      prepare(home);
       workspace = join(home.root, "ws");
       mkdirSync(workspace, { recursive: true });
       writeFileSync(join(workspace, "README.md"), "# Fixture\n\nA workspace for the conversation tests.\n");

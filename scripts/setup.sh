@@ -9,6 +9,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev libsodium-dev
+  bubblewrap xdg-dbus-proxy  # the web process sandbox
   webkit2gtk-driver xvfb xauth openbox imagemagick
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts

@@ -8,6 +8,7 @@ import type { TabMeta } from "./root/state";
 import { Splash, shouldShowSplash } from "./ui/frame/splash";
 import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
+import { ConfirmHost } from "./ui/common/confirm-dialog";
 import { ToastHost } from "./ui/common/toast";
 
 export interface AppProps {
@@ -46,6 +47,7 @@ export function App({ controller: given }: AppProps) {
         </div>
       )}
       <ToastHost />
+      <ConfirmHost />
       {splash && <Splash onDone={hideSplash} />}
     </>
   );

@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
-import { appBinary, simAgentCli } from "./paths";
+import { appBinary, appProcessName, simAgentCli } from "./paths";
 import { descendants, isAlive, processName } from "./processes";
 import { startWebDriver, type WebDriverServer } from "./webdriver-server";
 import { waitFor } from "./wait";
@@ -67,7 +67,7 @@ async function findAppPid(server: WebDriverServer): Promise<number> {
   let pid = 0;
   await waitFor(
     () => {
-      const app = descendants(server.process.pid!).find((p) => processName(p.pid) === "veldrane");
+      const app = descendants(server.process.pid!).find((p) => processName(p.pid) === appProcessName);
       pid = app?.pid ?? 0;
       return pid !== 0;
     },

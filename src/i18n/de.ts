@@ -263,6 +263,12 @@ export const deTexts: DeepPartial<Dictionary> = {
     externalLinkTitle: "{href} im Browser öffnen",
     localLinkTitle: "{href} öffnen",
     copied: "kopiert",
+    openOutside: {
+      title: "Datei außerhalb des Arbeitsbereichs öffnen?",
+      message: "{path} liegt nicht im Arbeitsbereich dieses Tabs. Mit der Standardanwendung öffnen?",
+      open: "Öffnen",
+      cancel: "Abbrechen",
+    },
   },
   effort: {
     lowDesc: "am schnellsten — minimales Nachdenken",

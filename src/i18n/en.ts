@@ -259,6 +259,12 @@ export const en = {
     externalLinkTitle: "open {href} in browser",
     localLinkTitle: "open {href}",
     copied: "copied",
+    openOutside: {
+      title: "Open a file outside the workspace?",
+      message: "{path} is not in this tab's workspace. Open it with its default application?",
+      open: "Open",
+      cancel: "Cancel",
+    },
   },
   effort: {
     lowDesc: "fastest — minimal reasoning",

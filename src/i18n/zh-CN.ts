@@ -259,6 +259,12 @@ export const zhCN: Dictionary = {
     externalLinkTitle: "在浏览器中打开 {href}",
     localLinkTitle: "打开 {href}",
     copied: "已复制",
+    openOutside: {
+      title: "打开工作区之外的文件？",
+      message: "{path} 不在此标签页的工作区中。要用默认应用程序打开吗？",
+      open: "打开",
+      cancel: "取消",
+    },
   },
   effort: {
     lowDesc: "最快 — 最少推理",

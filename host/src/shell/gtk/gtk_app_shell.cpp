@@ -5,6 +5,7 @@
 #include "shell/gtk/content_scheme.hpp"
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/web_sandbox.hpp"
 #include "shell/window_config.hpp"
 
 #include <glib-unix.h>
@@ -58,6 +59,9 @@ WebKitWebContext* GtkAppShell::create_web_context() {
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Confined, the web process cannot reach the user's files or the session even if
+  // something in the page went wrong. Only before the first web process starts.
+  if (web_sandbox_usable()) webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_content_scheme(context, assets_);
   if (options_.automation) allow_automation(context, [this] { return view(); });
   return context;
@@ -77,6 +81,7 @@ WebKitWebView* GtkAppShell::create_web_view() {
   g_object_unref(settings);
   apply_navigation_policy(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
   return view;
 }
@@ -139,6 +144,11 @@ void GtkAppShell::on_view_destroyed(GtkWidget*, gpointer self) {
 void GtkAppShell::on_view_close(WebKitWebView*, gpointer self) {
   // The page or the WebDriver session closed the view: that closes the application.
   static_cast<GtkAppShell*>(self)->request_exit();
+}
+
+void GtkAppShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // A batch the page was running is gone with it; the next goes to the new page.
+  static_cast<GtkAppShell*>(self)->delivery_->queue.batch_taken();
 }
 
 gboolean GtkAppShell::on_terminate_signal(gpointer self) {

@@ -25,6 +25,7 @@ class EventDelivery {
 
  private:
   static gboolean deliver(gpointer self);
+  static void on_delivered(GObject* view, GAsyncResult* result, gpointer self);
 };
 
 class GtkAppShell final : public AppShell {
@@ -57,6 +58,7 @@ class GtkAppShell final : public AppShell {
   static void on_window_destroyed(GtkWidget*, gpointer self);
   static void on_view_destroyed(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean on_terminate_signal(gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);
