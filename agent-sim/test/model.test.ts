@@ -180,6 +180,70 @@ describe("answers from the model", () => {
   });
 });
 
+describe("the model's own tools", () => {
+  it("carries out a plan: approval, steps, a checkpoint and its end; in plan mode writes wait for the approval", async () => {
+    await a.ask("tab-1", "settings_save", { editMode: "plan" }, "$settings");
+    const steps = [
+      { id: "s1", title: "Write the file", action: "write_file", risk: "low" },
+      { id: "s2", title: "Report", action: "respond" },
+    ];
+    server.enqueue(
+      toolCalls([{ name: "write_file", args: { path: "planned.txt", content: "x\n" } }]),
+      toolCalls([{ name: "propose_plan", args: { plan: "1. Write the file\n2. Report", summary: "two steps", steps } }]),
+      toolCalls([
+        { name: "write_file", args: { path: "planned.txt", content: "x\n" } },
+        { name: "complete_step", args: { stepId: "s1", result: "written", checkpoint: true } },
+      ]),
+      toolCalls([{ name: "complete_step", args: { stepId: "s2", result: "reported" } }, { name: "finish_plan", args: {} }]),
+      answer("All done."),
+    );
+    const replies: Record<string, Record<string, unknown>> = {
+      $plan_required: { cmd: "plan_response", response: { type: "approve" } },
+      $checkpoint_required: { cmd: "checkpoint_response", response: { type: "continue" } },
+    };
+    const ev = await turn("plan and write", (e) => replies[e.type]);
+    const r = results(ev);
+    expect(r[0]).toMatchObject({ ok: false, output: expect.stringMatching(/^refused: the plan mode writes no files/) });
+    expect(ev.find((e) => e.type === "$plan_required")).toMatchObject({ plan: "1. Write the file\n2. Report", summary: "two steps", steps });
+    expect(r[2]).toMatchObject({ ok: true, output: expect.stringMatching(/^wrote planned\.txt/) });
+    expect(fs.readFileSync(path.join(workspace, "planned.txt"), "utf8")).toBe("x\n");
+    const flow = types(ev).filter((t) => ["$plan_required", "$step_completed", "$checkpoint_required", "$plan_cleared"].includes(t));
+    expect(flow).toEqual(["$plan_required", "$step_completed", "$checkpoint_required", "$step_completed", "$plan_cleared"]);
+    expect(ev.find((e) => e.type === "$checkpoint_required")).toMatchObject({ stepId: "s1", title: "Write the file", result: "written", completed: 1, total: 2 });
+    expect(r[3]).toMatchObject({ output: "the user says: continue with the next step" });
+    fs.rmSync(path.join(workspace, "planned.txt"));
+  });
+
+  it("asks the user to choose, saves memory, lists the workspace and reads git status", async () => {
+    server.enqueue(
+      toolCalls([{ name: "ask_choice", args: { question: "Which one?", options: [{ id: "a", title: "Alpha" }, { id: "b", title: "Beta", summary: "the second" }] } }]),
+      toolCalls([
+        { name: "memory_write", args: { text: "The user prefers Beta." } },
+        { name: "list_dir", args: {} },
+        { name: "git_status", args: {} },
+        { name: "list_dir", args: { path: "../.." } },
+      ]),
+      answer("Beta it is."),
+    );
+    const ev = await turn("choose", () => ({ cmd: "choice_response", response: { type: "pick", optionId: "b" } }));
+    expect(ev.find((e) => e.type === "$choice_required")).toMatchObject({ question: "Which one?", allowCustom: false, options: [{ id: "a", title: "Alpha" }, { id: "b", title: "Beta", summary: "the second" }] });
+    const [choice, memory, listing, git, outside] = results(ev);
+    expect(choice).toMatchObject({ ok: true, output: 'the user picked "b": Beta' });
+    expect(memory!.output).toMatch(new RegExp(`^saved ${workspace}/\\.veldrane/memory/note-\\d{12}\\.md$`));
+    expect(types(ev)).toContain("$memory");
+    expect((listing!.output as string).split("\n")).toEqual(expect.arrayContaining([".veldrane/", "README.md"]));
+    expect(git!.ok).toBe(false);
+    expect(git!.output).toMatch(/not a git repository/i);
+    expect(outside).toMatchObject({ ok: false, output: "../.. is outside the workspace" });
+    // The next conversation's prompt carries the memory.
+    server.enqueue(answer("ok"));
+    a.tab("tab-1", "new_chat");
+    await turn("hello");
+    expect(server.messages(server.requests.length - 1)[0]!.content).toContain("The user prefers Beta.");
+    fs.rmSync(path.join(workspace, ".veldrane"), { recursive: true });
+  });
+});
+
 describe("bad input and faults", () => {
   const bigFile = "big.txt";
   beforeAll(() => fs.writeFileSync(path.join(workspace, bigFile), "x".repeat(3 * 1024 * 1024)));
@@ -311,6 +375,31 @@ describe("side commands with the model", () => {
     const sent = server.messages(server.requests.length - 1);
     expect(sent[0]!.content).toContain("Summary of the earlier conversation:\n\n- The user asked a first question.");
     expect(sent.slice(1)).toEqual([{ role: "user", content: "second question" }]);
+  });
+
+  it("runs a skill with its instructions, and a subagent skill apart from the conversation on its model class", async () => {
+    server.enqueue(answer("Earlier."));
+    await turn("some earlier talk");
+    server.enqueue(answer("Explained."), answer("Tests written."));
+    const m = a.mark();
+    a.tab("tab-1", "skill_run", { name: "explain", args: "src/a.ts" });
+    await a.waitType("$turn_complete", m);
+    const inline = server.messages(server.requests.length - 1);
+    expect(inline.map((x) => x.role)).toEqual(["system", "user", "assistant", "user"]);
+    expect(inline.at(-1)!.content).toMatch(/^Run the skill \/explain:\n\nExplain the named file or concept clearly.*\n\nArguments: src\/a\.ts$/s);
+
+    await a.ask("tab-1", "settings_save", { subagentModels: { "test-writer": "pro" } }, "$settings");
+    const s = a.mark();
+    a.tab("tab-1", "skill_run", { name: "test-writer" });
+    await a.waitType("$turn_complete", s);
+    expect(a.since(s).find((e) => e.type === "model.turn.started")).toMatchObject({ model: "deepseek-v4-pro" });
+    expect(lastRequest().body.model).toBe("deepseek-v4-pro");
+    const isolated = server.messages(server.requests.length - 1);
+    expect(isolated.map((x) => x.role)).toEqual(["system", "user"]);
+    expect(isolated[1]!.content).toMatch(/^Run the skill \/test-writer:/);
+    // The session shows what the user ran.
+    expect(newestSession().filter((e) => e.kind === "user").map((e) => e.text)).toEqual(["some earlier talk", "/explain src/a.ts", "/test-writer"]);
+    await a.ask("tab-1", "settings_save", { subagentModels: {} }, "$settings");
   });
 
   it("cuts the conversation back on retry, and loads a saved one for the model", async () => {
