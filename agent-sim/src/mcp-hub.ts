@@ -119,10 +119,7 @@ export class McpHub {
 
   private async connect(live: Live, kind: "stdio" | "sse", target: string): Promise<void> {
     try {
-      const client = new Client({ name: "veldrane-sim", version: AGENT_VERSION });
-      live.client = client;
-      if (kind === "stdio") await this.connectStdio(live, client, target);
-      else await connectHttp(client, target);
+      const client = kind === "stdio" ? await this.connectStdio(live, target) : await connectHttp(live, target);
       if (live.stopped) return void client.close().catch(() => {});
       const tools: McpTool[] = [];
       let cursor: string | undefined;
@@ -146,7 +143,7 @@ export class McpHub {
     this.changed(live);
   }
 
-  private async connectStdio(live: Live, client: Client, target: string): Promise<void> {
+  private async connectStdio(live: Live, target: string): Promise<Client> {
     const words = commandWords(target);
     if (typeof words === "string") throw new Error(`cannot read the command: ${words}`);
     if (words.length === 0) throw new Error("no command to start");
@@ -160,7 +157,9 @@ export class McpHub {
       tail = lines.pop()!;
       for (const line of lines) if (line.trim()) this.diagnostic(`mcp ${live.name}: ${line.slice(0, 500)}`);
     });
+    const client = newClient(live);
     await client.connect(transport, { timeout: CONNECT_TIMEOUT_MS });
+    return client;
   }
 
   private fail(live: Live, reason: string): void {
@@ -191,14 +190,26 @@ export class McpHub {
   }
 }
 
+/** A client that the server's entry knows, so it can be closed whatever happens next. */
+function newClient(live: Live): Client {
+  const client = new Client({ name: "veldrane-sim", version: AGENT_VERSION });
+  live.client = client;
+  return client;
+}
+
 /** Streamable HTTP first, as current servers speak it; the older SSE transport otherwise. */
-async function connectHttp(client: Client, target: string): Promise<void> {
+async function connectHttp(live: Live, target: string): Promise<Client> {
   const url = new URL(target);
+  const client = newClient(live);
   try {
     await client.connect(new StreamableHTTPClientTransport(url), { timeout: CONNECT_TIMEOUT_MS });
+    return client;
   } catch (first) {
+    await client.close().catch(() => {});
+    const fallback = newClient(live);
     try {
-      await client.connect(new SSEClientTransport(url), { timeout: CONNECT_TIMEOUT_MS });
+      await fallback.connect(new SSEClientTransport(url), { timeout: CONNECT_TIMEOUT_MS });
+      return fallback;
     } catch {
       throw first;
     }

@@ -4,6 +4,7 @@ import { fileURLToPath } from "node:url";
 import { afterEach, expect, it } from "vitest";
 import { AgentProcess, livingProcesses, makeDirs, type Event } from "./agent-process.ts";
 import { answer, FakeOpenAIServer, toolCalls } from "./fixtures/fake-openai-server.ts";
+import { startHttpMcpServer } from "./fixtures/mcp-http-server.ts";
 
 /** Live MCP servers: a fixture server written with the SDK, started by the agent over stdio. */
 
@@ -123,4 +124,20 @@ it("reports a server that cannot start as failed, with the reason", TEST_TIMEOUT
   await a.ask("tab-1", "mcp_specs_add", { spec: quoted }, "$mcp_specs");
   const bad = await waitForStatus(a, quoted, "failed");
   expect(specsOf(bad).find((s) => s.raw === quoted)!.statusReason).toBe("cannot read the command: a single quote is not closed");
+});
+
+it("reaches a server at an HTTP address and routes calls to it", TEST_TIMEOUT, async () => {
+  const { server, start } = await setup();
+  const remote = await startHttpMcpServer();
+  cleanups.push(() => remote.close());
+  const a = await start();
+  await a.ask("tab-1", "settings_save", { baseUrl: server.url }, "$settings");
+  const spec = `remote=${remote.url}`;
+  await a.ask("tab-1", "mcp_specs_add", { spec }, "$mcp_specs");
+  const connected = await waitForStatus(a, spec, "connected");
+  expect(specsOf(connected)[0]).toMatchObject({ transport: "sse", toolCount: 1 });
+  server.enqueue(toolCalls([{ name: "mcp__remote__shout", args: { text: "quiet please" } }]), answer("It shouted."));
+  const ev = await turn(a, "shout");
+  expect(ev.find((e) => e.type === "tool.result")).toMatchObject({ output: "QUIET PLEASE", ok: true });
+  expect(remote.calls).toEqual(["quiet please"]);
 });

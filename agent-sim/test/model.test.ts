@@ -43,19 +43,8 @@ afterEach(async () => {
   await a.waitType("$ctx_breakdown", m);
 });
 
-/** Sends a message and answers each approval with `reply` until the turn completes. */
-async function turn(text: string, reply: (e: Event) => Record<string, unknown> | undefined = () => undefined): Promise<Event[]> {
-  const m = a.mark();
-  a.tab("tab-1", "user_input", { text });
-  let seen = m;
-  for (;;) {
-    const e = await a.waitFor((x) => x.type === "$turn_complete" || x.type.endsWith("_required"), seen, 15_000);
-    seen = a.events.indexOf(e) + 1;
-    if (e.type === "$turn_complete") return a.since(m);
-    const r = reply(e);
-    if (r) a.tab("tab-1", r.cmd as string, { id: e.id, response: r.response });
-  }
-}
+/** A turn in the shared agent, approvals answered by `reply`. */
+const turn = (text: string, reply?: (e: Event) => Record<string, unknown> | undefined) => a.turn(text, reply, 15_000);
 
 const streamed = (events: Event[], channel = "content") =>
   events.filter((e) => e.type === "model.delta" && e.channel === channel).map((e) => e.text).join("");
