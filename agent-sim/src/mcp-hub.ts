@@ -1,8 +1,5 @@
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { SSEClientTransport } from "@modelcontextprotocol/sdk/client/sse.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
-import type { Transport } from "@modelcontextprotocol/sdk/shared/transport.js";
+import type { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import type { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import type { McpSpecInfo } from "../../src/protocol.ts";
 import { commandWords } from "./command-words.ts";
 import { parseMcpSpec } from "./mcp.ts";
@@ -31,7 +28,8 @@ interface Live {
   state: LiveState;
   tools: McpTool[];
   client?: Client;
-  transport?: Transport;
+  /** The server's process, for a server started over stdio. */
+  stdio?: StdioClientTransport;
   /** Set once the spec is removed: nothing it does later may change what is reported. */
   stopped: boolean;
 }
@@ -94,7 +92,7 @@ export class McpHub {
 
   /** The last resort before exit: every server process still there gets SIGKILL. */
   killAll(): void {
-    const pids = [...this.closing, ...[...this.live.values()].map((l) => stdioPid(l.transport))];
+    const pids = [...this.closing, ...[...this.live.values()].map((l) => l.stdio?.pid)];
     for (const pid of pids) {
       if (!pid) continue;
       try {
@@ -147,9 +145,10 @@ export class McpHub {
     const words = commandWords(target);
     if (typeof words === "string") throw new Error(`cannot read the command: ${words}`);
     if (words.length === 0) throw new Error("no command to start");
+    const { StdioClientTransport } = await import("@modelcontextprotocol/sdk/client/stdio.js");
     // The default environment of the SDK: a few harmless variables, never the agent's keys.
     const transport = new StdioClientTransport({ command: words[0]!, args: words.slice(1), cwd: this.cwd, stderr: "pipe" });
-    live.transport = transport;
+    live.stdio = transport;
     let tail = "";
     transport.stderr?.on("data", (chunk: Buffer) => {
       tail = (tail + chunk.toString("utf8")).slice(-2000);
@@ -157,7 +156,7 @@ export class McpHub {
       tail = lines.pop()!;
       for (const line of lines) if (line.trim()) this.diagnostic(`mcp ${live.name}: ${line.slice(0, 500)}`);
     });
-    const client = newClient(live);
+    const client = await newClient(live);
     await client.connect(transport, { timeout: CONNECT_TIMEOUT_MS });
     return client;
   }
@@ -174,7 +173,7 @@ export class McpHub {
     if (!live) return;
     this.live.delete(raw);
     live.stopped = true;
-    const pid = stdioPid(live.transport);
+    const pid = live.stdio?.pid;
     if (pid) this.closing.add(pid);
     try {
       // Closing ends the server: its input is closed, then it is terminated if it lingers.
@@ -190,8 +189,12 @@ export class McpHub {
   }
 }
 
-/** A client that the server's entry knows, so it can be closed whatever happens next. */
-function newClient(live: Live): Client {
+/**
+ * A client that the server's entry knows, so it can be closed whatever happens next. The SDK
+ * is loaded on first use: most runs configure no server, and the agent starts sooner without it.
+ */
+async function newClient(live: Live): Promise<Client> {
+  const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
   const client = new Client({ name: "veldrane-sim", version: AGENT_VERSION });
   live.client = client;
   return client;
@@ -200,13 +203,17 @@ function newClient(live: Live): Client {
 /** Streamable HTTP first, as current servers speak it; the older SSE transport otherwise. */
 async function connectHttp(live: Live, target: string): Promise<Client> {
   const url = new URL(target);
-  const client = newClient(live);
+  const [{ StreamableHTTPClientTransport }, { SSEClientTransport }] = await Promise.all([
+    import("@modelcontextprotocol/sdk/client/streamableHttp.js"),
+    import("@modelcontextprotocol/sdk/client/sse.js"),
+  ]);
+  const client = await newClient(live);
   try {
     await client.connect(new StreamableHTTPClientTransport(url), { timeout: CONNECT_TIMEOUT_MS });
     return client;
   } catch (first) {
     await client.close().catch(() => {});
-    const fallback = newClient(live);
+    const fallback = await newClient(live);
     try {
       await fallback.connect(new SSEClientTransport(url), { timeout: CONNECT_TIMEOUT_MS });
       return fallback;
@@ -214,10 +221,6 @@ async function connectHttp(live: Live, target: string): Promise<Client> {
       throw first;
     }
   }
-}
-
-function stdioPid(transport: Transport | undefined): number | null {
-  return transport instanceof StdioClientTransport ? transport.pid : null;
 }
 
 function toolOf(server: string, t: { name: string; description?: string; inputSchema: Record<string, unknown> }): McpTool {

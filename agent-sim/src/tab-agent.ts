@@ -7,7 +7,7 @@ import type { McpHub } from "./mcp-hub.ts";
 import type { McpRegistry } from "./mcp.ts";
 import type { MemoryStore } from "./memory.ts";
 import type { AgentPlan, ModelToolHost } from "./model-tools.ts";
-import { answerTurn, compactTurn, sideAnswer, type AnswerOptions, type ModelRun } from "./model-turns.ts";
+import type { AnswerOptions, ModelRun } from "./model-turns.ts";
 import type { Outbox } from "./outbox.ts";
 import { tokensOf } from "./pricing.ts";
 import { pickScenario, runScenario } from "./scenarios.ts";
@@ -46,6 +46,12 @@ const BASE_RESERVED_TOKENS = 8_192;
 
 /** The model classes a subagent skill may ask for, when the tab runs on the default family. */
 const SUBAGENT_MODELS = { flash: "deepseek-v4-flash", pro: "deepseek-v4-pro" } as const;
+
+/**
+ * The model's side, loaded on first use: the client library is large, and a scripted run or a
+ * start without a key never needs it.
+ */
+const modelTurns = () => import("./model-turns.ts");
 
 /** What a turn's body gets besides the turn. */
 interface TurnContext {
@@ -393,7 +399,7 @@ export class TabAgent {
     return { workspace: this.workspace, saved: outcome?.kind === "loaded" ? outcome.messages : [], skills: this.skills(), signal };
   }
 
-  private modelAnswer(turn: Turn, ctx: TurnContext, opts: AnswerOptions = {}): Promise<void> {
+  private async modelAnswer(turn: Turn, ctx: TurnContext, opts: AnswerOptions = {}): Promise<void> {
     const tab = this;
     const host: ModelToolHost = {
       turn,
@@ -409,6 +415,7 @@ export class TabAgent {
         tab.plan = p;
       },
     };
+    const { answerTurn } = await modelTurns();
     return answerTurn(this.svc, this.modelRun(turn.signal), turn, host, () => this.budgetStop(turn.totals.costUsd), opts);
   }
 
@@ -425,6 +432,7 @@ export class TabAgent {
     const controller = new AbortController();
     const closed = () => this.closed;
     try {
+      const { sideAnswer } = await modelTurns();
       const { answer, usage } = await sideAnswer(this.svc, this.modelRun(controller.signal), question);
       if (!closed()) this.svc.out.toTab(this.id, "$btw_result", { answer });
       const cost = usage?.costUsd ?? 0;
@@ -446,6 +454,7 @@ export class TabAgent {
     let summary: string | undefined;
     let loopError: LoopError | undefined;
     try {
+      const { compactTurn } = await modelTurns();
       summary = await compactTurn(this.svc, this.modelRun(controller.signal), turn);
     } catch (err) {
       if (err instanceof LoopError) loopError = err;
