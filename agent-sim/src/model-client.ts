@@ -32,12 +32,13 @@ const EFFORT: Record<ReasoningEffort, "low" | "medium" | "high"> = { low: "low",
 /**
  * Fields that a service (for a model) refused with a 400, by base URL and model, so that a
  * refusal costs one extra request per agent run rather than one per call: `reasoning_effort`
- * is unknown to models without reasoning, and `reasoning_content` in the history is refused by
- * some services that send it.
+ * is unknown to models without reasoning, `reasoning_content` in the history is refused by
+ * some services that send it, and older servers know no `stream_options` (the usage report
+ * is then left out).
  */
 const refused = new Map<string, Set<OptionalField>>();
-type OptionalField = "reasoning_effort" | "reasoning_content";
-const OPTIONAL_FIELDS: OptionalField[] = ["reasoning_effort", "reasoning_content"];
+type OptionalField = "reasoning_effort" | "reasoning_content" | "stream_options";
+const OPTIONAL_FIELDS: OptionalField[] = ["reasoning_effort", "reasoning_content", "stream_options"];
 
 /**
  * A streamed chat completion from an OpenAI-compatible service. The client library does the
@@ -80,12 +81,8 @@ export class ModelClient {
     const messages = dropped.has("reasoning_content")
       ? request.messages.map((m) => (m.role === "assistant" && m.reasoning_content !== undefined ? withoutReasoning(m) : m))
       : request.messages;
-    const body: Record<string, unknown> = {
-      model: this.config.model,
-      messages,
-      stream: true,
-      stream_options: { include_usage: true },
-    };
+    const body: Record<string, unknown> = { model: this.config.model, messages, stream: true };
+    if (!dropped.has("stream_options")) body.stream_options = { include_usage: true };
     if (request.tools && request.tools.length > 0) body.tools = request.tools;
     if (!dropped.has("reasoning_effort")) body.reasoning_effort = EFFORT[this.config.reasoningEffort];
     // The body carries fields some services add to the standard (reasoning_content in the

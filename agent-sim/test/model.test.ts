@@ -318,6 +318,30 @@ describe("bad input and faults", () => {
   });
 });
 
+describe("other services", () => {
+  it("asks again without a field the service refuses, remembers it, and prices no model it does not know", async () => {
+    await a.ask("tab-1", "settings_save", { model: "local-coder" }, "$settings");
+    try {
+      server.enqueue({ kind: "error", status: 400, body: { error: { message: "Unrecognized request argument supplied: reasoning_effort" } } }, answer("Fine without it."));
+      const ev = await turn("hello");
+      expect(types(ev)).not.toContain("error");
+      expect(streamed(ev)).toBe("Fine without it.");
+      expect(server.requests.at(-2)!.body).toHaveProperty("reasoning_effort");
+      expect(lastRequest().body).not.toHaveProperty("reasoning_effort");
+      expect(lastRequest().body.model).toBe("local-coder");
+      const final = ev.find((e) => e.type === "model.final")!;
+      expect(final.usage).toBeDefined();
+      expect(final).not.toHaveProperty("costUsd");
+
+      server.enqueue(answer("Still fine."));
+      await turn("again");
+      expect(lastRequest().body).not.toHaveProperty("reasoning_effort");
+    } finally {
+      await a.ask("tab-1", "settings_save", { model: "deepseek-v4-flash" }, "$settings");
+    }
+  });
+});
+
 describe("side commands with the model", () => {
   it("answers btw from the conversation without tools and without touching the session", async () => {
     server.enqueue(answer("Noted."));
