@@ -322,9 +322,9 @@ export class TabAgent {
    * success, abort, a loop error, a bug — the turn is saved, settled and completed.
    */
   private async runTurn(userText: string, body: (turn: Turn, ctx: TurnContext) => Promise<void>, model?: string): Promise<void> {
-    const spent = this.budgetStop(0);
-    if (spent) {
-      this.svc.out.toTab(this.id, "error", { message: spent, recoverable: false });
+    const stop = this.budgetStop(0);
+    if (stop) {
+      this.svc.out.toTab(this.id, "error", { message: stop, recoverable: false });
       this.svc.out.toTab(this.id, "$turn_complete", {});
       return;
     }
