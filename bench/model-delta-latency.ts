@@ -7,7 +7,9 @@
 //
 //   npm run --silent build:agent && npx vite-node bench/model-delta-latency.ts
 //
-// Environment: BENCH_CHUNKS (default 3000), BENCH_PAUSE_MS between chunks (default 2; 0 = a burst).
+// Environment: BENCH_CHUNKS (default 3000), BENCH_PAUSE_MS between chunks (default 2). With 0 the
+// whole answer is written at once: the per-chunk figures then measure the queue, and the time to
+// drain it (first write to last delta) is the figure to read.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -57,7 +59,13 @@ function onLines(stream: NodeJS.ReadableStream, line: (text: string, at: number)
   });
 }
 
-async function measure(server: FakeOpenAIServer, run: (done: () => void, seen: (text: string, at: number) => void) => void): Promise<number[]> {
+interface Run {
+  latencies: number[];
+  /** From the first chunk written to the last delta read, ms. */
+  spanMs: number;
+}
+
+async function measure(server: FakeOpenAIServer, run: (done: () => void, seen: (text: string, at: number) => void) => void): Promise<Run> {
   const written = new Map<number, number>();
   server.onChunkWritten = (chunk, at) => {
     const content = ((chunk.choices as { delta?: { content?: unknown } }[])[0]?.delta?.content ?? "") as string;
@@ -65,20 +73,23 @@ async function measure(server: FakeOpenAIServer, run: (done: () => void, seen: (
     if (m) written.set(Number(m[1]), at);
   };
   const latencies: number[] = [];
+  let lastRead = 0;
   await new Promise<void>((resolve) =>
     run(resolve, (text, at) => {
       for (const m of text.matchAll(/(\d+)\|/g)) {
         const sent = written.get(Number(m[1]));
-        if (sent !== undefined) latencies.push(at - sent);
+        if (sent === undefined) continue;
+        latencies.push(at - sent);
+        lastRead = at;
       }
     }),
   );
   server.onChunkWritten = undefined;
-  return latencies;
+  return { latencies, spanMs: lastRead - Math.min(...written.values()) };
 }
 
 /** The agent: one warm-up turn, then the measured one. */
-async function agentRun(server: FakeOpenAIServer): Promise<number[]> {
+async function agentRun(server: FakeOpenAIServer): Promise<Run> {
   const home = mkdtempSync(join(tmpdir(), "veldrane-bench-"));
   const child = spawn(process.execPath, [AGENT, "desktop", "--home", home], {
     cwd: home,
@@ -102,7 +113,7 @@ async function agentRun(server: FakeOpenAIServer): Promise<number[]> {
   send({ tabId: "tab-1", cmd: "user_input", text: "warm up" });
   await next("$turn_complete");
   server.enqueue(numberedAnswer());
-  const latencies = await measure(server, (done, seen) => {
+  const result = await measure(server, (done, seen) => {
     onDelta = seen;
     void next("$turn_complete").then(done);
     send({ tabId: "tab-1", cmd: "user_input", text: "count" });
@@ -110,7 +121,7 @@ async function agentRun(server: FakeOpenAIServer): Promise<number[]> {
   child.stdin.end();
   await new Promise((r) => child.on("exit", r));
   rmSync(home, { recursive: true, force: true });
-  return latencies;
+  return result;
 }
 
 /** The floor: the same request read by a relay that does nothing but split and print events. */
@@ -132,7 +143,7 @@ for (;;) {
 }
 `;
 
-async function relayRun(server: FakeOpenAIServer): Promise<number[]> {
+async function relayRun(server: FakeOpenAIServer): Promise<Run> {
   server.enqueue(numberedAnswer());
   return measure(server, (done, seen) => {
     const child = spawn(process.execPath, ["--input-type=module", "-e", RELAY, `${server.url}/chat/completions`], { stdio: ["ignore", "pipe", "inherit"] });
@@ -144,12 +155,14 @@ async function relayRun(server: FakeOpenAIServer): Promise<number[]> {
 const server = await FakeOpenAIServer.start();
 try {
   console.log(`model.delta latency: ${CHUNKS} chunks, ${PAUSE_MS} ms apart, server write → line read by the bench`);
+  const line = (name: string, r: Run) =>
+    console.log(`  ${name.padEnd(19)} ${stats(r.latencies)}  drained in ${r.spanMs.toFixed(0)} ms (${Math.round((r.latencies.length / r.spanMs) * 1000)} chunks/s)`);
   const floor = await relayRun(server);
-  console.log(`  bare relay (floor)  ${stats(floor)}`);
+  line("bare relay (floor)", floor);
   const agent = await agentRun(server);
-  console.log(`  agent               ${stats(agent)}`);
+  line("agent", agent);
   const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
-  console.log(`  agent minus floor, medians: ${((median(agent) - median(floor)) * 1000).toFixed(0)} µs`);
+  console.log(`  agent minus floor, medians: ${((median(agent.latencies) - median(floor.latencies)) * 1000).toFixed(0)} µs`);
 } finally {
   await server.close();
 }
