@@ -12,6 +12,7 @@ import { previewMention, queryMentions } from "./mentions.ts";
 import type { Options } from "./options.ts";
 import type { Outbox } from "./outbox.ts";
 import { QQBridge } from "./qq-bridge.ts";
+import { scrubSecret } from "./scrub-secret.ts";
 import { SecretStore } from "./secret-store.ts";
 import { SessionImporter } from "./session-import.ts";
 import { MAX_TITLE_CHARS, SessionStore } from "./session-store.ts";
@@ -47,6 +48,8 @@ export class Agent {
     ensureDir(opts.home, 0o700);
     this.secrets = new SecretStore(opts.home);
     if (opts.seedApiKey && !this.secrets.has(MODEL_KEY_SECRET)) this.secrets.set(MODEL_KEY_SECRET, opts.seedApiKey);
+    // Whatever a failure's text quotes, the log never shows the model key.
+    out.scrubDiagnostics((text) => scrubSecret(text, this.secrets.get(MODEL_KEY_SECRET)));
     this.settings = new SettingsStore(opts.home, this.secrets);
     this.sessions = new SessionStore(opts.home);
     this.importer = new SessionImporter(opts.home, this.sessions);

@@ -1,4 +1,5 @@
 import { APIConnectionError, APIConnectionTimeoutError, APIError } from "openai";
+import { scrubSecret } from "./scrub-secret.ts";
 
 /** What went wrong with a model call, in words for the user, and whether waiting may help. */
 export interface ModelFailure {
@@ -92,13 +93,6 @@ export function retryAfter(headers: Headers | undefined, now = Date.now()): numb
   if (/^\d+(\.\d+)?$/.test(value)) return Math.round(Number(value) * 1000);
   const at = Date.parse(value);
   return Number.isNaN(at) ? undefined : Math.max(0, at - now);
-}
-
-/** Removes the key, and any bearer token, from a text that may be shown, logged or saved. */
-export function scrubSecret(text: string, secret: string | undefined): string {
-  let out = text.replace(/\b(Bearer\s+)[^\s"',;]+/gi, "$1[redacted]");
-  if (secret && secret.length >= 4) out = out.split(secret).join("[redacted]");
-  return out;
 }
 
 function errorDetail(err: APIError): string {

@@ -1,10 +1,11 @@
 import type { ApiMessage, ApiToolCall } from "./conversation.ts";
 import { jsonObjectText } from "./conversation.ts";
 import type { ChatRequest, ModelClient, ToolSpec } from "./model-client.ts";
-import { describeFailure, retryDelay, scrubSecret } from "./model-failure.ts";
+import { describeFailure, retryDelay } from "./model-failure.ts";
 import { CallAccumulator, type StreamPart, type StreamedToolCall } from "./model-stream.ts";
 import { callTool, capResult, type ModelToolHost } from "./model-tools.ts";
 import { costOf, usageFromReport } from "./pricing.ts";
+import { scrubSecret } from "./scrub-secret.ts";
 import { LoopError, TurnAborted, type ReportedUsage, type Turn } from "./turn.ts";
 
 /** Model calls one turn may make before the loop stops and hands back to the user. */

@@ -1,6 +1,7 @@
 import { APIConnectionError, APIError } from "openai";
 import { describe, expect, it } from "vitest";
-import { describeFailure, retryAfter, retryDelay, scrubSecret, type ModelFailure } from "../src/model-failure.ts";
+import { describeFailure, retryAfter, retryDelay, type ModelFailure } from "../src/model-failure.ts";
+import { scrubSecret } from "../src/scrub-secret.ts";
 
 const ctx = { baseUrl: "http://127.0.0.1:9/v1", model: "m", secret: "sk-secret-0123456789" };
 /** An HTTP error as the client library makes it: a JSON body is parsed, a text body becomes the message. */
