@@ -46,6 +46,8 @@ const CALL_TIMEOUT_MS = 120_000;
  */
 export class McpHub {
   private readonly live = new Map<string, Live>();
+  /** Processes of removed servers that have not ended yet. */
+  private readonly closing = new Set<number>();
 
   constructor(
     private readonly cwd: string,
@@ -102,9 +104,6 @@ export class McpHub {
       }
     }
   }
-
-  /** Processes of removed servers that have not ended yet. */
-  private readonly closing = new Set<number>();
 
   private start(raw: string): void {
     const parsed = parseMcpSpec(raw);
