@@ -34,6 +34,7 @@ export async function launchOnWorkspace(
         join(home.sim, "tabs.json"),
         JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
       );
+      prepare?.(home);
     },
   });
   await whenReady(app);

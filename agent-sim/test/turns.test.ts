@@ -33,19 +33,8 @@ afterEach(async () => {
   await a.waitType("$ctx_breakdown", m);
 });
 
-/** Sends a message and answers each approval with `answer` until the turn completes. */
-async function turn(text: string, answer: (e: Event) => Record<string, unknown> | undefined = () => undefined): Promise<Event[]> {
-  const m = a.mark();
-  a.tab("tab-1", "user_input", { text });
-  let seen = m;
-  for (;;) {
-    const e = await a.waitFor((x) => x.type === "$turn_complete" || x.type.endsWith("_required"), seen);
-    seen = a.events.indexOf(e) + 1;
-    if (e.type === "$turn_complete") return a.since(m);
-    const reply = answer(e);
-    if (reply) a.tab("tab-1", reply.cmd as string, { id: e.id, response: reply.response });
-  }
-}
+/** A turn in the shared agent, approvals answered by `answer`. */
+const turn = (text: string, answer?: (e: Event) => Record<string, unknown> | undefined) => a.turn(text, answer);
 
 const text = (events: Event[], channel = "content") =>
   events.filter((e) => e.type === "model.delta" && e.channel === channel).map((e) => e.text).join("");

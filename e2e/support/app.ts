@@ -11,7 +11,7 @@ import { startWebDriver, type WebDriverServer } from "./webdriver-server";
 import { waitFor } from "./wait";
 
 export interface LaunchOptions {
-  /** The agent command line (VELDRANE_CLI). Default: the stand-in agent in fast mode. */
+  /** The agent command line (VELDRANE_CLI). Default: the stand-in agent, scripted, in fast mode. */
   cli?: string;
   /** More environment for the app (added last). */
   env?: Record<string, string>;
@@ -98,6 +98,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
     VELDRANE_CLI: options.cli ?? simAgentCli,
     VELDRANE_SIM_HOME: home.sim,
     VELDRANE_SIM_FAST: "1",
+    // The scripted answers, also for tests that slow the stand-in down instead of the fast mode.
+    VELDRANE_SIM_SCRIPTED: "1",
     // No accessibility bus: nothing here reads it, and it starts extra services.
     NO_AT_BRIDGE: "1",
     // The web process may still be writing its shader cache when the home is removed.
