@@ -6,6 +6,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gtk_app_shell.hpp"
+#include "shell/gtk/main_loop.hpp"
 
 namespace veldrane::shell::gtk {
 
@@ -21,20 +22,18 @@ EventDelivery::EventDelivery()
     : queue([this] {
         // Any thread. One wake-up per batch, at idle priority: input and drawing
         // go first, and a burst of agent lines is delivered in few evaluations.
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, deliver, this, nullptr);
+        post_to_main([this] { deliver(); });
       }) {}
 
-gboolean EventDelivery::deliver(gpointer data) {
-  auto* self = static_cast<EventDelivery*>(data);
-  auto batch = self->queue.take_all();
-  if (batch.empty() || !self->view) return G_SOURCE_REMOVE;
+void EventDelivery::deliver() {
+  auto batch = queue.take_all();
+  if (batch.empty() || !view) return;
   const std::string script = delivery_script(batch);
   // Page world (no world name): the listeners live there. Not waiting for the
   // page to finish earlier batches keeps batches small, which the page digests
   // faster than a few huge ones.
-  webkit_web_view_evaluate_javascript(self->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                       kEventsSourceUri, nullptr, nullptr, nullptr);
-  return G_SOURCE_REMOVE;
 }
 
 WebKitUserContentManager* GtkAppShell::create_bridge() {

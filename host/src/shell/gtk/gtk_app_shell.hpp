@@ -24,7 +24,7 @@ class EventDelivery {
   WebKitWebView* view = nullptr;  // main thread only; null once the view is gone
 
  private:
-  static gboolean deliver(gpointer self);
+  void deliver();
 };
 
 class GtkAppShell final : public AppShell {
@@ -36,6 +36,7 @@ class GtkAppShell final : public AppShell {
   void register_operation(std::string name, FacilityHandler handler) override;
   void register_facilities() override;
   EventSink& events() override;
+  void post_to_main(std::function<void()> task) override;
   void on_startup(std::function<void(ShellWindow*)> hook) override;
   void on_exit_requested(std::function<void()> hook) override;
   int run() override;
