@@ -26,7 +26,6 @@ export async function launchOnWorkspace(
   const app = await launchApp({
     env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
     prepare: (home) => {
-      prepare(home);
       workspace = join(home.root, "ws");
       mkdirSync(workspace, { recursive: true });
       writeFileSync(join(workspace, "README.md"), "# Fixture\n\nA workspace for the conversation tests.\n");
@@ -34,7 +33,7 @@ export async function launchOnWorkspace(
         join(home.sim, "tabs.json"),
         JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
       );
-      prepare?.(home);
+      prepare(home);
     },
   });
   await whenReady(app);

@@ -8,8 +8,9 @@ cd "$ROOT"
 APT_PACKAGES=(
   build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
-  libcurl4-openssl-dev libsodium-dev
+  libcurl4-openssl-dev libsodium-dev libarchive-dev
   bubblewrap xdg-dbus-proxy  # the web process sandbox
+  minisign lintian  # release signing and the .deb check (scripts/package.sh, the updater tests)
   webkit2gtk-driver xvfb xauth openbox imagemagick
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts

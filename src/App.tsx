@@ -1,7 +1,7 @@
 // The root of the interface: starts the agent, shows the start-up failure
 // screen while no tab exists, and otherwise keeps every tab's runtime alive
-// with only the focused one visible. The splash and the window-wide toast sit
-// above whichever of the two is shown.
+// with only the focused one visible. The splash, the window-wide toast and the
+// update offer sit above whichever of the two is shown.
 import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { RootController } from "./root/controller";
 import type { TabMeta } from "./root/state";
@@ -10,6 +10,8 @@ import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
 import { ConfirmHost } from "./ui/common/confirm-dialog";
 import { ToastHost } from "./ui/common/toast";
+import { UpdateOverlay } from "./ui/update/overlay";
+import { useUpdater } from "./ui/update/use-updater";
 
 export interface AppProps {
   /** A prepared root, for tests that drive frames by hand. */
@@ -28,6 +30,7 @@ export function App({ controller: given }: AppProps) {
   // The splash does not wait for the agent: the root starts behind it.
   const [splash, setSplash] = useState(shouldShowSplash);
   const hideSplash = useCallback(() => setSplash(false), []);
+  const update = useUpdater();
 
   return (
     <>
@@ -48,6 +51,7 @@ export function App({ controller: given }: AppProps) {
       )}
       <ToastHost />
       <ConfirmHost />
+      <UpdateOverlay state={update.state} onInstall={update.install} onLater={update.later} />
       {splash && <Splash onDone={hideSplash} />}
     </>
   );

@@ -50,6 +50,7 @@ export const deTexts: DeepPartial<Dictionary> = {
     updateAvailable: "Update verfügbar: {version}",
     openReleases: "Releases ansehen",
     checkFailed: "Prüfung fehlgeschlagen: {message}",
+    systemManaged: "Vom Paketmanager des Systems installiert: Veldrane bitte dort aktualisieren.",
     close: "Schließen",
   },
   workdir: {
@@ -395,6 +396,8 @@ export const deTexts: DeepPartial<Dictionary> = {
       downloadingUnknown: "Lade herunter · {downloaded}",
       failed: "Installation fehlgeschlagen",
       clickToInstall: "Klicken zum Installieren & Neustarten",
+      systemManaged: "Vom Paketmanager des Systems installiert · dort aktualisieren",
+      notInstalled: "Dieser Build läuft aus seinem Build-Ordner und kann sich nicht selbst aktualisieren",
       install: "Installieren",
       later: "Später",
     },

@@ -46,6 +46,7 @@ export const en = {
     updateAvailable: "Update available: {version}",
     openReleases: "View releases",
     checkFailed: "Check failed: {message}",
+    systemManaged: "Installed by the system package manager: update Veldrane there.",
     close: "Close",
   },
   workdir: {
@@ -391,6 +392,8 @@ export const en = {
       downloadingUnknown: "Downloading · {downloaded}",
       failed: "Installation failed",
       clickToInstall: "Click to install & restart",
+      systemManaged: "Installed by the system package manager · update it there",
+      notInstalled: "This build runs from its build folder and cannot update itself",
       install: "Install",
       later: "Later",
     },

@@ -46,6 +46,7 @@ export const zhCN: Dictionary = {
     updateAvailable: "有可用更新：{version}",
     openReleases: "查看发布页",
     checkFailed: "检查失败：{message}",
+    systemManaged: "由系统包管理器安装：请通过它更新 Veldrane。",
     close: "关闭",
   },
   workdir: {
@@ -391,6 +392,8 @@ export const zhCN: Dictionary = {
       downloadingUnknown: "正在下载 · {downloaded}",
       failed: "安装失败",
       clickToInstall: "点击安装并重启",
+      systemManaged: "由系统包管理器安装 · 请在那里更新",
+      notInstalled: "此构建从构建目录运行，无法自行更新",
       install: "安装",
       later: "稍后",
     },

@@ -6,6 +6,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gtk_app_shell.hpp"
+#include "shell/gtk/main_loop.hpp"
 
 namespace veldrane::shell::gtk {
 

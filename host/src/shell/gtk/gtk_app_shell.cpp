@@ -4,6 +4,7 @@
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/content_scheme.hpp"
 #include "shell/gtk/facilities.hpp"
+#include "shell/gtk/main_loop.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/web_sandbox.hpp"
 #include "shell/window_config.hpp"
@@ -44,6 +45,8 @@ void GtkAppShell::register_facilities() {
 }
 
 EventSink& GtkAppShell::events() { return delivery_->queue; }
+
+void GtkAppShell::post_to_main(std::function<void()> task) { gtk::post_to_main(std::move(task)); }
 
 void GtkAppShell::on_startup(std::function<void(ShellWindow*)> hook) { startup_hook_ = std::move(hook); }
 

@@ -37,6 +37,7 @@ class GtkAppShell final : public AppShell {
   void register_operation(std::string name, FacilityHandler handler) override;
   void register_facilities() override;
   EventSink& events() override;
+  void post_to_main(std::function<void()> task) override;
   void on_startup(std::function<void(ShellWindow*)> hook) override;
   void on_exit_requested(std::function<void()> hook) override;
   int run() override;
