@@ -47,7 +47,7 @@ export class Agent {
     if (opts.seedApiKey && !this.secrets.has(MODEL_KEY_SECRET)) this.secrets.set(MODEL_KEY_SECRET, opts.seedApiKey);
     this.settings = new SettingsStore(opts.home, this.secrets);
     this.sessions = new SessionStore(opts.home);
-    this.importer = new SessionImporter(opts.home, this.sessions);
+    this.importer = new SessionImporter(opts.home, this.sessions, opts.importStores);
     this.tabStore = new TabStore(opts.home, realpathOr(opts.initialWorkspace));
     this.jobs = new JobManager(clock, () => this.out.broadcast("$jobs", { items: this.jobs.list() }));
     this.memory = new MemoryStore(opts.home);
