@@ -8,6 +8,8 @@ import type { TabMeta } from "./root/state";
 import { Splash, shouldShowSplash } from "./ui/frame/splash";
 import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
+import { useRootLayout } from "./ui/tab/root-layout";
+import type { TabLayout } from "./runtime";
 import { ToastHost } from "./ui/common/toast";
 
 export interface AppProps {
@@ -27,6 +29,8 @@ export function App({ controller: given }: AppProps) {
   // The splash does not wait for the agent: the root starts behind it.
   const [splash, setSplash] = useState(shouldShowSplash);
   const hideSplash = useCallback(() => setSplash(false), []);
+  // One layout for every tab: a toggle, a drag or the window's width changes them all.
+  const layout = useRootLayout();
 
   return (
     <>
@@ -41,6 +45,7 @@ export function App({ controller: given }: AppProps) {
               tabs={root.tabs}
               focusedTabId={root.focusedTabId}
               controller={controller}
+              layout={layout}
             />
           ))}
         </div>
@@ -56,6 +61,7 @@ const TabSlot = memo(function TabSlot(props: {
   tabs: TabMeta[];
   focusedTabId: string;
   controller: RootController;
+  layout: TabLayout;
 }) {
   const { tabId, controller } = props;
   const onCloseTab = useCallback(() => controller.closeTab(tabId), [controller, tabId]);
@@ -71,6 +77,7 @@ const TabSlot = memo(function TabSlot(props: {
       tabs={props.tabs}
       focusedTabId={props.focusedTabId}
       setFocusedTabId={controller.focusTab}
+      layout={props.layout}
     />
   );
 });
