@@ -15,16 +15,10 @@
 // frame, plus how often the earlier answers' DOM changed meanwhile (it must
 // stay 0). Needs /usr/bin/chromium (Debian package "chromium").
 
-import { spawn } from "node:child_process";
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { cpus, loadavg, tmpdir } from "node:os";
-import { extname, join, resolve } from "node:path";
-import react from "@vitejs/plugin-react";
-import { build } from "vite";
+import { cpus, loadavg } from "node:os";
+import { join } from "node:path";
+import { median, repo, runBenchPage } from "./chromium-page";
 
-const repo = resolve(import.meta.dirname, "..");
-const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const FRAME_MS = 1000 / 60;
 
 interface Sample {
@@ -44,96 +38,15 @@ interface Result {
   naive: Run;
   parts: { thread: number; markdownOnly: number; idle: number };
   userAgent: string;
-  error?: string;
 }
 
-const work = mkdtempSync(join(tmpdir(), "thread-render-"));
-const out = join(work, "dist");
-
-await build({
-  root: repo,
-  logLevel: "warn",
-  configFile: false,
-  plugins: [react()],
-  resolve: {
-    // The thread's cards import "../../markdown/markdown"; the bench page can switch it to a naive render.
-    alias: [{ find: /^\.\.\/\.\.\/markdown\/markdown$/, replacement: join(repo, "bench/thread-render.markdown.tsx") }],
-  },
-  build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(repo, "bench/thread-render.html") }, assetsInlineLimit: 0 },
+const result = await runBenchPage<Result>({
+  html: "bench/thread-render.html",
+  query: `chunk=${process.env.CHUNK ?? 170}`,
+  // The thread's cards import "../../markdown/markdown"; the bench page can switch it to a naive render.
+  alias: [{ find: /^\.\.\/\.\.\/markdown\/markdown$/, replacement: join(repo, "bench/thread-render.markdown.tsx") }],
 });
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".ttf": "font/ttf",
-};
-
-let report!: (r: Result) => void;
-const reported = new Promise<Result>((resolve) => (report = resolve));
-const server = createServer((req, res) => {
-  if (req.method === "POST" && req.url === "/result") {
-    let body = "";
-    req.on("data", (c) => (body += c));
-    req.on("end", () => {
-      res.end("ok");
-      report(JSON.parse(body));
-    });
-    return;
-  }
-  const path = join(out, decodeURIComponent((req.url ?? "/").split("?")[0]));
-  if (!path.startsWith(out) || !existsSync(path) || !statSync(path).isFile()) {
-    res.statusCode = 404;
-    res.end();
-    return;
-  }
-  res.setHeader("content-type", TYPES[extname(path)] ?? "application/octet-stream");
-  createReadStream(path).pipe(res);
-});
-await new Promise<void>((listening) => server.listen(0, "127.0.0.1", listening));
-const { port } = server.address() as { port: number };
-
-const chrome = spawn(
-  CHROMIUM,
-  [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--no-first-run",
-    "--disable-sync",
-    `--user-data-dir=${join(work, "profile")}`,
-    "--window-size=1280,800",
-    `http://127.0.0.1:${port}/bench/thread-render.html?chunk=${process.env.CHUNK ?? 170}`,
-  ],
-  { stdio: "ignore" },
-);
-const exitedEarly = new Promise<never>((_, fail) => chrome.on("exit", (code) => fail(new Error(`chromium exited early (${code})`))));
-let timer: NodeJS.Timeout | undefined;
-const timedOut = new Promise<never>((_, fail) => {
-  timer = setTimeout(() => fail(new Error("the bench page did not report within 10 minutes")), 600_000);
-});
-
-let result: Result;
-try {
-  result = await Promise.race([reported, exitedEarly, timedOut]);
-} finally {
-  clearTimeout(timer);
-  chrome.removeAllListeners("exit");
-  chrome.kill("SIGTERM");
-  server.close();
-}
-
-rmSync(work, { recursive: true, force: true });
-if (result.error) throw new Error(result.error);
-
-const median = (xs: number[]) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length === 0 ? NaN : s[Math.floor(s.length / 2)];
-};
 const fmt = (ms: number) => (Number.isNaN(ms) ? "—" : ms.toFixed(2)).padStart(7);
 
 const load = loadavg()[0];

@@ -9,6 +9,8 @@ import { Splash, shouldShowSplash } from "./ui/frame/splash";
 import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
 import { ConfirmHost } from "./ui/common/confirm-dialog";
+import { useRootLayout } from "./ui/tab/root-layout";
+import type { TabLayout } from "./runtime";
 import { ToastHost } from "./ui/common/toast";
 import { UpdateOverlay } from "./ui/update/overlay";
 import { useUpdater } from "./ui/update/use-updater";
@@ -31,6 +33,8 @@ export function App({ controller: given }: AppProps) {
   const [splash, setSplash] = useState(shouldShowSplash);
   const hideSplash = useCallback(() => setSplash(false), []);
   const update = useUpdater();
+  // One layout for every tab: a toggle, a drag or the window's width changes them all.
+  const layout = useRootLayout();
 
   return (
     <>
@@ -45,6 +49,7 @@ export function App({ controller: given }: AppProps) {
               tabs={root.tabs}
               focusedTabId={root.focusedTabId}
               controller={controller}
+              layout={layout}
             />
           ))}
         </div>
@@ -62,6 +67,7 @@ const TabSlot = memo(function TabSlot(props: {
   tabs: TabMeta[];
   focusedTabId: string;
   controller: RootController;
+  layout: TabLayout;
 }) {
   const { tabId, controller } = props;
   const onCloseTab = useCallback(() => controller.closeTab(tabId), [controller, tabId]);
@@ -77,6 +83,7 @@ const TabSlot = memo(function TabSlot(props: {
       tabs={props.tabs}
       focusedTabId={props.focusedTabId}
       setFocusedTabId={controller.focusTab}
+      layout={props.layout}
     />
   );
 });

@@ -52,7 +52,7 @@ export class Agent {
     out.scrubDiagnostics((text) => scrubSecret(text, this.secrets.get(MODEL_KEY_SECRET)));
     this.settings = new SettingsStore(opts.home, this.secrets);
     this.sessions = new SessionStore(opts.home);
-    this.importer = new SessionImporter(opts.home, this.sessions);
+    this.importer = new SessionImporter(opts.home, this.sessions, opts.importStores);
     this.tabStore = new TabStore(opts.home, realpathOr(opts.initialWorkspace));
     this.jobs = new JobManager(clock, () => this.out.broadcast("$jobs", { items: this.jobs.list() }));
     this.memory = new MemoryStore(opts.home);

@@ -1,5 +1,6 @@
 import * as os from "node:os";
 import * as path from "node:path";
+import { importStoresFor, type ImportStores } from "./session-import.ts";
 
 export interface Options {
   /** The folder that holds every piece of the stand-in's state. */
@@ -14,6 +15,8 @@ export interface Options {
   initialWorkspace: string;
   /** A fixed pause between two streamed tokens, in ms, instead of the usual 15–30 (slows a stream down for tests). */
   tokenPauseMs?: number;
+  /** Where other tools' sessions are imported from. */
+  importStores: ImportStores;
 }
 
 export const USAGE = "usage: index.js desktop [--home <folder>]";
@@ -45,6 +48,7 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv, cwd: string
     seedApiKey: env.VELDRANE_SIM_API_KEY?.trim() || undefined,
     initialWorkspace: cwd,
     tokenPauseMs: tokenPause(env.VELDRANE_SIM_TOKEN_PAUSE_MS),
+    importStores: importStoresFor(env, fast),
   };
 }
 

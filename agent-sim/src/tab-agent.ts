@@ -11,7 +11,7 @@ import type { AnswerOptions, ModelRun } from "./model-turns.ts";
 import type { Outbox } from "./outbox.ts";
 import { tokensOf } from "./pricing.ts";
 import { pickScenario, runScenario } from "./scenarios.ts";
-import type { SessionEntry, SessionStore } from "./session-store.ts";
+import { MAX_SESSION_BYTES, type SessionEntry, type SessionStore } from "./session-store.ts";
 import type { SettingsStore } from "./settings-store.ts";
 import { listSkills, skillInfo, type Skill } from "./skills.ts";
 import type { TabRecord } from "./tab-store.ts";
@@ -200,6 +200,11 @@ export class TabAgent {
     const outcome = this.svc.sessions.load(this.workspace, name);
     if (outcome.kind === "missing") {
       this.svc.out.error(this.id, `session_load: no session named "${name}" in this workspace`);
+      return;
+    }
+    if (outcome.kind === "too_large") {
+      const mib = (n: number) => `${(n / 1024 / 1024).toFixed(1)} MiB`;
+      this.svc.out.error(this.id, `session_load: the session "${name}" is too large to open (${mib(outcome.sizeBytes)}; at most ${mib(MAX_SESSION_BYTES)})`);
       return;
     }
     if (outcome.kind === "empty") {
