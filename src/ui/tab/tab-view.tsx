@@ -13,10 +13,12 @@ import { RuntimeComposer } from "../composer/runtime-composer";
 import { MainHead } from "./main-head";
 import { NeedsSetupView } from "./needs-setup";
 import { TabBar } from "../frame/tab-bar/tab-bar";
-import { Thread } from "../thread/thread";
+import { Thread, useThreadState } from "../thread/thread";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
 import { toggleCurrency } from "../status/currency";
+import { StatusBar } from "../status/status-bar";
+import { ContextPanel } from "../context/context-panel";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -45,6 +47,8 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
+  // The thread sees only its own parts, so usage, jobs and lists do not redraw it.
+  const threadState = useThreadState(state);
   // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
   const slashCommands = useMemo(
     () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency }),
@@ -108,7 +112,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                   onOpenWorkspace={ops.openWorkspacePopover}
                 />
                 <Thread
-                  state={state}
+                  state={threadState}
                   active={runtime.focused}
                   workspaceDir={runtime.workspaceDir}
                   slashCommands={slashCommands}
@@ -119,8 +123,33 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
             )}
           </main>
           {/* Mount point: the context panel (runtime.contextPanelCollapsed, state.sessionFiles, state.usage). */}
+          <ContextPanel
+            className="tab-context"
+            collapsed={runtime.contextPanelCollapsed}
+            settings={state.settings}
+            usage={state.usage}
+            sessionFiles={state.sessionFiles}
+            mcpSpecs={state.mcpSpecs}
+            mcpBridged={state.mcpBridged}
+            memory={state.memory}
+            memoryDetail={state.memoryDetail}
+            ops={ops}
+          />
         </div>
-        {/* Mount points: the status bar and jobs popover (ui.jobsOpen), the workspace popover
+        {/* Mount point: the status bar, with the jobs popover (ui.jobsOpen) and the style menu inside it. */}
+        <StatusBar
+          className="tab-status"
+          ready={state.ready}
+          busy={state.busy}
+          settings={state.settings}
+          usage={state.usage}
+          balance={state.balance}
+          jobs={state.jobs}
+          jobsOpen={ui.jobsOpen}
+          workspaceDir={runtime.workspaceDir}
+          ops={ops}
+        />
+        {/* Mount points: the workspace popover
             (ui.workspacePopover), the command palette (ui.paletteOpen) and the settings dialog
             (ui.settingsDialog, only once state.settings is known). */}
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
