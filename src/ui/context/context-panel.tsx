@@ -53,7 +53,7 @@ export const ContextPanel = memo(function ContextPanel(props: ContextPanelProps)
       hidden={collapsed}
       aria-label={t("app.titlebar.contextPanel")}
     >
-      <div className="ctx-tabs" role="tablist">
+      <div className="ctx-tabs" role="tablist" aria-label={t("app.titlebar.contextPanel")}>
         {TABS.map(({ id, label }) => (
           <button
             key={id}

@@ -77,7 +77,8 @@ describe("StatusBar", () => {
     render(<StatusBar {...props(flags)} />);
     expect(screen.getByTestId("sb-connection-state").textContent).toBe(text);
     expect(seg("sb-connection").querySelector(".sb-dot")!.getAttribute("data-state")).toBe(state);
-    expect(seg("sb-connection").title).toBe("API · api.example.com");
+    expect(seg("sb-connection").title).toBe("API · https://api.example.com");
+    expect(seg("sb-connection").textContent).toBe(`api.example.com${text}`);
   });
 
   it("shows the zero forms and dashes without settings, usage or balance, and hides only the workspace", () => {

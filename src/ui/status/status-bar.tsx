@@ -18,6 +18,7 @@ import {
   balanceLabel,
   cachePercent,
   connectionState,
+  DEFAULT_API_HOST,
   endpointLabel,
   shownTokens,
   switcherAnchor,
@@ -113,7 +114,7 @@ export const StatusBar = memo(function StatusBar({
   return (
     <footer className={["statusbar", className].filter(Boolean).join(" ")} data-testid="statusbar">
       <div className="sb-row">
-        <Segment testId="sb-connection" title={`API · ${endpoint}`}>
+        <Segment testId="sb-connection" title={`API · ${settings?.baseUrl?.trim() || DEFAULT_API_HOST}`}>
           <span className="sb-dot" data-state={connection} aria-hidden />
           <span className="sb-caption">{endpoint}</span>
           <span className="sb-value" data-testid="sb-connection-state">
