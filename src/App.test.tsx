@@ -56,7 +56,8 @@ describe("App", () => {
     expect(host.listenerCount("rpc:event")).toBe(1);
 
     await emit({ type: "$tab_opened", tabId: "t1", workspaceDir: "/home/me/project", active: true });
-    expect(screen.getByRole("tab").textContent).toContain("project");
+    const tabs = screen.getAllByRole("tab").filter((tab) => tab.closest(".tabbar"));
+    expect(tabs.map((tab) => tab.textContent)).toEqual([expect.stringContaining("project")]);
   });
 
   it("shows the exit text when the agent ends before any tab", async () => {
@@ -105,7 +106,7 @@ describe("App", () => {
     const controller = await renderApp();
     await emit({ type: "$tab_opened", tabId: "a" });
     await emit({ type: "$tab_opened", tabId: "b" });
-    const bar = () => screen.getByRole("tablist");
+    const bar = () => screen.getAllByRole("tablist").find((list) => list.closest(".tabbar"))!;
     const tab = (id: string) => bar().querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
     fireEvent.click(tab("b"));
     expect(controller.getSnapshot().focusedTabId).toBe("b");

@@ -158,6 +158,21 @@ describe("tools that really run", () => {
     const stopped = await a.waitFor((e) => e.type === "$jobs" && (e.items as { id: number; running: boolean }[]).some((j) => j.id === job.id && !j.running), m);
     expect((stopped.items as { id: number; exitCode: number | null }[]).find((j) => j.id === job.id)!.exitCode).toBeNull();
   });
+
+  it("stop all ends every job's whole process group, also one that ignores SIGTERM", async () => {
+    await a.ask("tab-1", "settings_save", { editMode: "yolo" }, "$settings");
+    const m = a.mark();
+    await turn("run_background trap '' TERM; sleep 300 & sleep 301 & wait");
+    await turn("run_background sleep 302 & sleep 303 & wait");
+    type Job = { id: number; running: boolean; pid: number; command: string };
+    const listed = await a.waitFor((e) => e.type === "$jobs" && (e.items as Job[]).filter((j) => j.running && /sleep 30[0-3]/.test(j.command)).length === 2, m);
+    const groups = (listed.items as Job[]).filter((j) => j.running && /sleep 30[0-3]/.test(j.command)).map((j) => j.pid);
+    // Each job's shell and both of its sleeps.
+    await expect.poll(() => groups.map((g) => groupMembers(g).length), { timeout: 5000 }).toEqual([3, 3]);
+    a.tab("tab-1", "jobs_stop_all");
+    await a.waitFor((e) => e.type === "$jobs" && (e.items as Job[]).every((j) => !groups.includes(j.pid) || !j.running), m);
+    await expect.poll(() => groups.flatMap(groupMembers), { timeout: 5000 }).toEqual([]);
+  });
 });
 
 describe("approvals of plans and choices", () => {
@@ -329,3 +344,19 @@ describe("side commands", () => {
     expect((detail.detail as { body: string }).body).toContain("we deploy on Fridays");
   });
 });
+
+/** Live processes of a process group, from /proc (zombies count as ended). */
+function groupMembers(pgid: number): number[] {
+  const members: number[] = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(pgrp) === pgid && state !== "Z") members.push(Number(entry));
+    } catch {
+      // Gone while we looked.
+    }
+  }
+  return members;
+}

@@ -50,7 +50,7 @@ describe("TabView", () => {
     const { windowOf } = renderTabs("b");
     expect(windowOf("a").hidden).toBe(true);
     expect(windowOf("b").hidden).toBe(false);
-    expect(within(windowOf("b")).getByRole("tablist")).toBeTruthy();
+    expect(windowOf("b").querySelector(".tabbar [role=tablist]")).toBeTruthy();
     expect(within(windowOf("b")).getByText("Veldrane")).toBeTruthy();
   });
 
@@ -97,6 +97,23 @@ describe("TabView", () => {
     fireEvent.change(input, { target: { value: "/effort low" } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect(within(windowOf("a")).getByRole("status").textContent).toBe("Effort → low");
+  });
+
+  it("Ctrl+J opens the jobs popover, and Escape during a turn closes it without aborting the turn", () => {
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    emit("a", { type: "$ready" });
+    const input = within(windowOf("a")).getByTestId("composer-input");
+    fireEvent.change(input, { target: { value: "start the server" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    fireEvent.keyDown(input, { key: "j", ctrlKey: true });
+    expect(within(windowOf("a")).getByTestId("jobs-pop")).toBeTruthy();
+    expect(within(windowOf("a")).getByTestId("sb-jobs").getAttribute("data-active")).toBe("1");
+    fireEvent.keyDown(input, { key: "Escape" });
+    expect(within(windowOf("a")).queryByTestId("jobs-pop")).toBeNull();
+    expect(host.lines.map((l) => JSON.parse(l).cmd)).not.toContain("abort");
+    // With the popover closed, Escape outside a text field aborts as before.
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(host.lines.at(-1)).toBe('{"tabId":"a","cmd":"abort"}');
   });
 });
 

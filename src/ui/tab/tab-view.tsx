@@ -13,7 +13,7 @@ import { RuntimeComposer } from "../composer/runtime-composer";
 import { MainHead } from "./main-head";
 import { NeedsSetupView } from "./needs-setup";
 import { TabBar } from "../frame/tab-bar/tab-bar";
-import { Thread } from "../thread/thread";
+import { Thread, useThreadState } from "../thread/thread";
 import { Sidebar } from "../sidebar/sidebar";
 import { WorkdirPop } from "../sidebar/workdir-pop";
 import { ColumnHandle } from "./column-handle";
@@ -21,6 +21,8 @@ import { DEFAULT_WIDTHS } from "./column-widths";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
 import { toggleCurrency } from "../status/currency";
+import { StatusBar } from "../status/status-bar";
+import { ContextPanel } from "../context/context-panel";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -55,6 +57,8 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
+  // The thread sees only its own parts, so usage, jobs and lists do not redraw it.
+  const threadState = useThreadState(state);
   // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
   const slashCommands = useMemo(
     () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency }),
@@ -127,7 +131,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                 onOpenWorkspace={ops.openWorkspacePopover}
               />
               <Thread
-                state={state}
+                state={threadState}
                 active={runtime.focused}
                 workspaceDir={runtime.workspaceDir}
                 slashCommands={slashCommands}
@@ -138,9 +142,33 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           )}
         </main>
         <aside className="tab-area-ctx" inert={runtime.contextPanelCollapsed}>
-          {/* Mount point: the context panel (runtime.contextPanelCollapsed, state.sessionFiles, state.usage). */}
+          <ContextPanel
+            className="tab-context"
+            collapsed={runtime.contextPanelCollapsed}
+            settings={state.settings}
+            usage={state.usage}
+            sessionFiles={state.sessionFiles}
+            mcpSpecs={state.mcpSpecs}
+            mcpBridged={state.mcpBridged}
+            memory={state.memory}
+            memoryDetail={state.memoryDetail}
+            ops={ops}
+          />
         </aside>
-        <div className="tab-area-status">{/* Mount point: the status bar and jobs popover (ui.jobsOpen). */}</div>
+        <div className="tab-area-status">
+          <StatusBar
+            className="tab-status"
+            ready={state.ready}
+            busy={state.busy}
+            settings={state.settings}
+            usage={state.usage}
+            balance={state.balance}
+            jobs={state.jobs}
+            jobsOpen={ui.jobsOpen}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+          />
+        </div>
         {!runtime.sidebarCollapsed && <ColumnHandle column="side" layout={runtime.layout} />}
         {!runtime.contextPanelCollapsed && <ColumnHandle column="ctx" layout={runtime.layout} />}
         {ui.workspacePopover.open && (

@@ -1,6 +1,6 @@
 // One tab's conversation: the running plan, the items, the open questions,
 // following the newest content while the agent streams, and the turn index.
-import { useCallback, useMemo, useRef } from "react";
+import { memo, useCallback, useMemo, useRef } from "react";
 import { ChevronDown } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { TabOperations } from "../../runtime";
@@ -41,8 +41,52 @@ export type ThreadOps = Pick<
   | "answerRevision"
 >;
 
+/**
+ * The parts of a tab's state the thread draws. Usage, jobs, balance and the
+ * agent's lists are not among them, so the status bar and the context panel
+ * can follow every usage event without redrawing the thread.
+ */
+export type ThreadState = Pick<
+  State,
+  | "ready"
+  | "busy"
+  | "currentSession"
+  | "settings"
+  | "messages"
+  | "activePlan"
+  | "pendingConfirms"
+  | "pendingPathAccess"
+  | "pendingChoices"
+  | "pendingPlans"
+  | "pendingCheckpoints"
+  | "pendingRevisions"
+>;
+
+/** The thread's part of `state`, the same object for as long as none of those parts changes. */
+export function useThreadState(state: State): ThreadState {
+  const { ready, busy, currentSession, settings, messages, activePlan } = state;
+  const { pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions } = state;
+  return useMemo(
+    () => ({
+      ready,
+      busy,
+      currentSession,
+      settings,
+      messages,
+      activePlan,
+      pendingConfirms,
+      pendingPathAccess,
+      pendingChoices,
+      pendingPlans,
+      pendingCheckpoints,
+      pendingRevisions,
+    }),
+    [ready, busy, currentSession, settings, messages, activePlan, pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions],
+  );
+}
+
 export interface ThreadProps {
-  state: State;
+  state: ThreadState;
   /** Whether the tab is the focused one; hidden tabs keep their place. */
   active: boolean;
   workspaceDir?: string;
@@ -129,7 +173,7 @@ function renderItem(
  */
 export const WINDOW_MIN_ITEMS = 150;
 
-export function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
+export const Thread = memo(function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
   useLang();
   const scrollerRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
@@ -239,4 +283,4 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
       <JumpBar messages={messages} onJump={jumpToTurn} />
     </div>
   );
-}
+});
