@@ -16,6 +16,7 @@ import { TabBar } from "../frame/tab-bar/tab-bar";
 import { Thread } from "../thread/thread";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
+import { SettingsModal } from "../settings/settings-modal";
 import { toggleCurrency } from "../status/currency";
 import "./tab-view.css";
 
@@ -123,6 +124,16 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
         {/* Mount points: the status bar and jobs popover (ui.jobsOpen), the workspace popover
             (ui.workspacePopover), the command palette (ui.paletteOpen) and the settings dialog
             (ui.settingsDialog, only once state.settings is known). */}
+        {ui.settingsDialog.open && state.settings && (
+          <SettingsModal
+            page={ui.settingsDialog.page}
+            state={state}
+            settings={state.settings}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+            active={runtime.focused}
+          />
+        )}
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
         <Toast store={runtime.toast} />
       </div>
