@@ -191,6 +191,21 @@ describe("frame", () => {
     expect(tab.sent()).toEqual([]);
   });
 
+  it("Escape outside the dialog closes it after a surface above it, and never stops the turn", () => {
+    const tab = renderTab();
+    tab.emit({ type: "$ready" });
+    tab.reportSettings();
+    sendFromComposer("hello");
+    tab.ctrlComma();
+    act(() => void fireEvent.keyDown(document.body, { key: "k", ctrlKey: true }));
+    tab.forget();
+    tab.escape();
+    expect(tab.dialog()).not.toBeNull();
+    tab.escape();
+    expect(tab.dialog()).toBeNull();
+    expect(tab.sent()).toEqual([]);
+  });
+
   it("the close button takes the focus from a field first, so the field still saves", () => {
     const tab = openAt("general");
     const budget = screen.getByTestId("settings-budget");

@@ -2,7 +2,7 @@
 // page's head and its body. Agent settings are sent through the tab's
 // operations and shown as the agent reports them back; appearance and language
 // apply locally at once.
-import { useCallback, useEffect, useId, useRef, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { X } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { TabOperations } from "../../runtime/operations";
@@ -49,20 +49,30 @@ export function SettingsModal({ page, state, settings, workspaceDir, ops, active
     };
   }, []);
 
-  // Escape closes the dialog without saving the field being edited, and goes
-  // no further: it must not also stop the running turn behind the dialog.
+  // Escape closes the dialog without saving the field being edited. Pressed
+  // inside the dialog it goes no further, so it can never also stop the turn
+  // behind it; pressed elsewhere it is left to whatever claimed it first (an
+  // open palette above the dialog, say).
+  const closeDiscarding = useCallback(() => {
+    discarding.current = true;
+    ops.closeSettings();
+  }, [ops]);
+  const onDialogKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== "Escape" || e.nativeEvent.isComposing) return;
+    e.preventDefault();
+    e.stopPropagation();
+    closeDiscarding();
+  };
   useEffect(() => {
     if (!active) return;
-    const onKey = (e: KeyboardEvent) => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
       if (e.key !== "Escape" || e.defaultPrevented || e.isComposing) return;
       e.preventDefault();
-      e.stopPropagation();
-      discarding.current = true;
-      ops.closeSettings();
+      closeDiscarding();
     };
-    window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
-  }, [active, ops]);
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [active, closeDiscarding]);
 
   // A press that starts inside the dialog and ends over the mask (selecting
   // text, say) is not a click on the mask.
@@ -87,6 +97,7 @@ export function SettingsModal({ page, state, settings, workspaceDir, ops, active
           tabIndex={-1}
           data-testid="settings-dialog"
           data-page={page}
+          onKeyDown={onDialogKeyDown}
         >
           <nav className="settings-nav" aria-label={t("settings.title")}>
             <div className="settings-nav-title">{t("settings.title")}</div>

@@ -19,13 +19,11 @@ export function WorkspaceSection({ workspaceDir, editor, ops }: WorkspaceSection
   const [draft, setDraft] = useState(editor ?? "");
   return (
     <Section title={t("settings.workspaceSection")}>
-      <SettingRow label={t("settings.currentWorkspace")} hint={workspaceDir ? undefined : t("settings.notSelected")}>
+      <SettingRow label={t("settings.currentWorkspace")}>
         <div className="settings-inline">
-          {workspaceDir && (
-            <span className="settings-path" title={workspaceDir} data-testid="settings-workspace">
-              {workspaceDir}
-            </span>
-          )}
+          <span className="settings-path" title={workspaceDir} data-testid="settings-workspace">
+            {workspaceDir || t("settings.notSelected")}
+          </span>
           <button type="button" className="settings-button" onClick={() => void ops.pickWorkspace()}>
             <FolderOpen size={14} aria-hidden />
             {t("settings.workspaceChange")}
