@@ -1,6 +1,7 @@
 // The building blocks every settings page is made of: sections, label-and-
 // control rows, segmented choices and the message beside a refused field.
-import type { ReactNode } from "react";
+import type { ReactNode, SelectHTMLAttributes } from "react";
+import { ChevronDown } from "lucide-react";
 
 export function Section({ title, extra, children }: { title: ReactNode; extra?: ReactNode; children: ReactNode }) {
   return (
@@ -80,3 +81,13 @@ export function Choice<T extends string>({ value, options, onPick, label, testId
 /** Options whose labels are their raw values (effort, edit gate). */
 export const rawOptions = <T extends string>(values: readonly T[]): ChoiceOption<T>[] =>
   values.map((value) => ({ value, label: value }));
+
+/** A drop-down drawn in the dialog's colours (the platform's own ignores them). */
+export function Select({ small = false, className, ...rest }: SelectHTMLAttributes<HTMLSelectElement> & { small?: boolean }) {
+  return (
+    <span className={["settings-select-wrap", small ? "settings-select-wrap--small" : ""].filter(Boolean).join(" ")}>
+      <select {...rest} className={["settings-select", className].filter(Boolean).join(" ")} />
+      <ChevronDown size={14} className="settings-select-arrow" aria-hidden />
+    </span>
+  );
+}

@@ -4,7 +4,7 @@ import { t, useLang } from "../../../i18n";
 import type { SkillInfo } from "../../../protocol";
 import type { TabOperations } from "../../../runtime/operations";
 import type { Settings } from "../../../state";
-import { Section } from "../controls";
+import { Section, Select } from "../controls";
 import { skillKey, subagentModelOf, withSubagentModel, type SubagentModel } from "../subagent-models";
 
 export interface SkillsPageProps {
@@ -28,8 +28,8 @@ function SkillCard({ skill, subagentModels, ops }: { skill: SkillInfo } & Omit<S
         </div>
       </div>
       {skill.runAs === "subagent" && (
-        <select
-          className="settings-select settings-select--small"
+        <Select
+          small
           aria-label={t("settings.subagentModelHint")}
           title={t("settings.subagentModelHint")}
           value={subagentModelOf(subagentModels, skill.name)}
@@ -39,7 +39,7 @@ function SkillCard({ skill, subagentModels, ops }: { skill: SkillInfo } & Omit<S
         >
           <option value="flash">{t("settings.subagentModelFlash")}</option>
           <option value="pro">{t("settings.subagentModelPro")}</option>
-        </select>
+        </Select>
       )}
     </div>
   );

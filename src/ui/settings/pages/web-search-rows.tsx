@@ -5,7 +5,7 @@ import { openUrl } from "../../../host/opener";
 import { t, useLang } from "../../../i18n";
 import type { TabOperations } from "../../../runtime/operations";
 import type { Settings } from "../../../state";
-import { SettingRow } from "../controls";
+import { Select, SettingRow } from "../controls";
 import { endpointOutcome } from "../field-rules";
 import { LeaveField } from "../leave-field";
 import { SecretField } from "../secret-field";
@@ -75,8 +75,7 @@ export function WebSearchRows({ settings, ops }: { settings: Settings; ops: TabO
   return (
     <>
       <SettingRow label={t("settings.webSearchEngine")} hint={t("settings.webSearchEngineNote")}>
-        <select
-          className="settings-select"
+        <Select
           aria-label={t("settings.webSearchEngine")}
           data-testid="settings-search-engine"
           value={shown.value}
@@ -89,7 +88,7 @@ export function WebSearchRows({ settings, ops }: { settings: Settings; ops: TabO
               {t(engine.option)}
             </option>
           ))}
-        </select>
+        </Select>
       </SettingRow>
       {credential.kind === "endpoint" && <EndpointRow endpoint={settings.webSearchEndpoint} ops={ops} />}
       {credential.kind === "key" && (
