@@ -17,6 +17,12 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   /** Files to create in the private home before start, by path relative to it. */
   prepare?: (home: AppHome) => void;
+  /**
+   * Start on this home, as a restart finds it: a home given here is the caller's to remove,
+   * and none is removed on close while `keepHome` is set.
+   */
+  home?: AppHome;
+  keepHome?: boolean;
 }
 
 export interface AppHome {
@@ -87,7 +93,10 @@ async function waitForBridge(driver: WebDriver): Promise<void> {
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<App> {
-  const home = makeHome();
+  const home = options.home ?? makeHome();
+  const removeHome = () => {
+    if (!options.home && !options.keepHome) rmSync(home.root, { recursive: true, force: true });
+  };
   options.prepare?.(home);
   const env: NodeJS.ProcessEnv = {
     ...process.env,
@@ -135,14 +144,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
         } finally {
           if (isAlive(pid)) process.kill(pid, "SIGKILL");
           await server.stop();
-          rmSync(home.root, { recursive: true, force: true });
+          removeHome();
         }
       },
     };
   } catch (e) {
     await driver?.quit().catch(() => {});
     await server.stop();
-    rmSync(home.root, { recursive: true, force: true });
+    removeHome();
     throw e;
   }
 }

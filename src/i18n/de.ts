@@ -248,6 +248,12 @@ export const deTexts: DeepPartial<Dictionary> = {
     shortcutSwitchTab: "Tab wechseln",
     shortcutAbort: "Ausgabe abbrechen",
     shortcutSettings: "Einstellungen",
+    close: "Schließen",
+    budgetInvalid: "Einen Betrag ab 0 eingeben oder leer lassen für kein Limit.",
+    addressInvalid: "Eine http://- oder https://-Adresse eingeben.",
+    modelInvalid: "Eine Modell-ID ist ein Wort ohne Leerzeichen.",
+    mcpSpecInvalid: "Als name=Befehl Argumente oder name=https://host/sse angeben.",
+    mcpAnonymous: "(anonym)",
   },
   editMode: {
     plan: "planen",

@@ -244,6 +244,12 @@ export const en = {
     shortcutSwitchTab: "Switch tab",
     shortcutAbort: "Abort streaming",
     shortcutSettings: "Settings",
+    close: "Close",
+    budgetInvalid: "Enter an amount of 0 or more, or leave it empty for no cap.",
+    addressInvalid: "Enter an http:// or https:// address.",
+    modelInvalid: "A model id is one word, without spaces.",
+    mcpSpecInvalid: "Write it as name=command args or name=https://host/sse.",
+    mcpAnonymous: "(anonymous)",
   },
   editMode: {
     plan: "plan",

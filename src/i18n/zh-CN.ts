@@ -244,6 +244,12 @@ export const zhCN: Dictionary = {
     shortcutSwitchTab: "切换标签页",
     shortcutAbort: "中止输出",
     shortcutSettings: "设置",
+    close: "关闭",
+    budgetInvalid: "请输入不小于 0 的金额，留空表示不设上限。",
+    addressInvalid: "请输入以 http:// 或 https:// 开头的地址。",
+    modelInvalid: "模型 ID 是一个不含空格的词。",
+    mcpSpecInvalid: "格式应为 name=命令 参数 或 name=https://host/sse。",
+    mcpAnonymous: "（匿名）",
   },
   editMode: {
     plan: "计划",

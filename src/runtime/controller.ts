@@ -146,7 +146,12 @@ export class TabController {
     const command = tabKeyCommand(e, {
       busy: this.store.getState().busy,
       paletteOpen: ui.paletteOpen,
-      overlayOpen: ui.settingsDialog.open || ui.aboutOpen || ui.jobsOpen || ui.workspacePopover.open,
+      // The settings dialog counts only once drawn: its flag is set before the agent's first settings arrive.
+      overlayOpen:
+        (ui.settingsDialog.open && this.store.getState().settings !== null) ||
+        ui.aboutOpen ||
+        ui.jobsOpen ||
+        ui.workspacePopover.open,
     });
     if (command === null) return;
     e.preventDefault();

@@ -20,6 +20,7 @@ import { ColumnHandle } from "./column-handle";
 import { DEFAULT_WIDTHS } from "./column-widths";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
+import { SettingsModal } from "../settings/settings-modal";
 import { toggleCurrency } from "../status/currency";
 import { StatusBar } from "../status/status-bar";
 import { ContextPanel } from "../context/context-panel";
@@ -183,6 +184,16 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
         )}
         {/* Mount points: the command palette (ui.paletteOpen) and the settings dialog
             (ui.settingsDialog, only once state.settings is known). */}
+        {ui.settingsDialog.open && state.settings && (
+          <SettingsModal
+            page={ui.settingsDialog.page}
+            state={state}
+            settings={state.settings}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+            active={runtime.focused}
+          />
+        )}
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
         <Toast store={runtime.toast} />
       </div>
