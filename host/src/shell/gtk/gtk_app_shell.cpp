@@ -3,6 +3,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/content_scheme.hpp"
+#include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/window_config.hpp"
@@ -76,6 +77,7 @@ WebKitWebView* GtkAppShell::create_web_view() {
                                             nullptr));
   g_object_unref(settings);
   apply_navigation_policy(view);
+  suppress_context_menu(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
   return view;
