@@ -16,6 +16,8 @@ import { TabBar } from "../frame/tab-bar/tab-bar";
 import { Thread } from "../thread/thread";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
+import { CommandPalette } from "../palette/palette";
+import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
 import "./tab-view.css";
 
@@ -42,6 +44,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const lang = useLang();
   const appearance = useAppearance();
   const { state, ui, ops } = runtime;
+  const palette = useCommandPalette(runtime);
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
@@ -121,8 +124,10 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           {/* Mount point: the context panel (runtime.contextPanelCollapsed, state.sessionFiles, state.usage). */}
         </div>
         {/* Mount points: the status bar and jobs popover (ui.jobsOpen), the workspace popover
-            (ui.workspacePopover), the command palette (ui.paletteOpen) and the settings dialog
-            (ui.settingsDialog, only once state.settings is known). */}
+            (ui.workspacePopover) and the settings dialog (ui.settingsDialog, only once
+            state.settings is known). Surfaces register with useSurface so Escape closes them
+            before it can stop the turn (ui/common/surface-stack.ts). */}
+        <CommandPalette open={palette.open} onClose={ops.closePalette} commands={palette.commands} />
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
         <Toast store={runtime.toast} />
       </div>
