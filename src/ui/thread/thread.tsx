@@ -139,7 +139,7 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
   const { messages, activePlan } = state;
 
   return (
-    <div className="thread" data-testid="thread">
+    <div className="thread" data-testid="thread" role="region" aria-label={t("a11y.thread")}>
       <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
         <div ref={contentRef} className="thread-column">
           {activePlan && (
