@@ -176,7 +176,7 @@ describe("window frame", () => {
     expect(await focused.getAttribute("data-tab-id")).toBe(newId);
     await screenshot(app.driver, "frame-two-tabs");
 
-    await (await focused.findElement(By.css(".tab-close"))).click();
+    await (await visible(app, ".tab.is-focused .tab-close")).click();
     await waitForTabs(app, 1);
     expect((await sent()).filter((c) => c.cmd === "tab_close")).toEqual([{ cmd: "tab_close", tabId: newId }]);
     expect((await events()).some((e) => e.type === "$tab_closed" && e.tabId === newId)).toBe(true);

@@ -110,7 +110,7 @@ describe("App", () => {
     const tab = (id: string) => bar().querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
     fireEvent.click(tab("b"));
     expect(controller.getSnapshot().focusedTabId).toBe("b");
-    fireEvent.click(within(tab("a")).getByRole("button", { hidden: true }));
+    fireEvent.click(within(tab("a").closest(".tab") as HTMLElement).getByRole("button", { hidden: true }));
     await act(settle);
     expect(host.sent.at(-1)).toEqual({ cmd: "tab_close", tabId: "a" });
     expect(controller.getSnapshot().focusedTabId).toBe("b");

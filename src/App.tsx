@@ -28,6 +28,10 @@ export function App({ controller: given }: AppProps) {
     controller.start();
     return controller.stop;
   }, [controller]);
+  useEffect(() => {
+    window.addEventListener("keydown", controller.handleKey);
+    return () => window.removeEventListener("keydown", controller.handleKey);
+  }, [controller]);
   const root = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
   // The splash does not wait for the agent: the root starts behind it.
   const [splash, setSplash] = useState(shouldShowSplash);

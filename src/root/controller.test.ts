@@ -376,6 +376,33 @@ describe("tabs and focus", () => {
     expect(root.getSnapshot().focusedTabId).toBe("a");
   });
 
+  it("the tab-list keys act on the tab list and never reach the page", async () => {
+    await started();
+    const press = (key: string, mods: KeyboardEventInit = {}) => {
+      const event = new KeyboardEvent("keydown", { key, ctrlKey: true, cancelable: true, ...mods });
+      root.handleKey(event);
+      return event.defaultPrevented;
+    };
+    host.emitEvent(opened("a"));
+    // One tab: nothing to cycle or close, and still no default action.
+    expect([press("Tab"), press("w")]).toEqual([true, true]);
+    host.emitEvent(opened("b"));
+    host.emitEvent(opened("c"));
+    press("Tab");
+    expect(root.getSnapshot().focusedTabId).toBe("b");
+    press("Tab", { shiftKey: true });
+    press("Tab", { shiftKey: true });
+    expect(root.getSnapshot().focusedTabId).toBe("c");
+    press("W");
+    press("t", { ctrlKey: false, metaKey: true });
+    await settle();
+    expect(host.lines.filter((l) => /tab_(open|close)"/.test(l))).toEqual([
+      '{"cmd":"tab_close","tabId":"c"}',
+      '{"cmd":"tab_open"}',
+    ]);
+    expect(press("k")).toBe(false);
+  });
+
   it("opens a tab with tab_open and logs a failed delivery", async () => {
     await started();
     root.openTab();

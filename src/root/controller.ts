@@ -11,6 +11,7 @@ import { coerceStartupFailure } from "../ui/frame/startup-failure";
 import { DeltaBatcher } from "./delta-batcher";
 import { DispatchRegistry, type ActionSink } from "./dispatch-registry";
 import { animationFrames, type FrameScheduler } from "./frame-scheduler";
+import { rootKeyCommand } from "./keys";
 import { pushRecentLine } from "./recent-lines";
 import { cycleFocus, initialRootState, reduceRoot, type RootAction, type RootState } from "./state";
 import { sendLine, sendRootCommand } from "./send-command";
@@ -226,6 +227,24 @@ export class RootController {
   focusPreviousTab = (): void => {
     const id = cycleFocus(this.state, -1);
     if (id !== "") this.focusTab(id);
+  };
+
+  /** The tab-list keys, wherever the focus is; the page's default for them never runs. */
+  handleKey = (e: KeyboardEvent): void => {
+    if (e.defaultPrevented) return;
+    const command = rootKeyCommand(e);
+    if (command === null) return;
+    e.preventDefault();
+    switch (command) {
+      case "new_tab":
+        return this.openTab();
+      case "close_tab":
+        return this.closeFocusedTab();
+      case "next_tab":
+        return this.focusNextTab();
+      case "previous_tab":
+        return this.focusPreviousTab();
+    }
   };
 
   private update(action: RootAction): void {

@@ -14,6 +14,7 @@ import { sessionTitle } from "./session-title";
 import type { SlashSettingsCommand } from "../slash/settings";
 import type { Action, State } from "../state";
 import { createToastStore, type ToastStore } from "../ui/common/toast-store";
+import { windowSurfaces, type SurfaceStack } from "../ui/common/surface-stack";
 import { JobsPoller } from "./jobs-poller";
 import { interpretSend } from "./send-intent";
 import { tabKeyCommand } from "./keys";
@@ -45,6 +46,8 @@ export interface TabControllerDeps {
   now?: () => number;
   random?: () => number;
   permissionMark?: PermissionRequestMark;
+  /** The surfaces whose Escape comes before the tab's. */
+  surfaces?: SurfaceStack;
 }
 
 function errorText(error: unknown): string {
@@ -81,6 +84,7 @@ export class TabController {
   private readonly platform: TabPlatform;
   private readonly now: () => number;
   private readonly random: () => number;
+  private readonly surfaces: SurfaceStack;
   private readonly jobs: JobsPoller;
   private readonly notifier: TabNotifier;
 
@@ -94,6 +98,7 @@ export class TabController {
     this.platform = deps.platform ?? hostPlatform;
     this.now = deps.now ?? Date.now;
     this.random = deps.random ?? Math.random;
+    this.surfaces = deps.surfaces ?? windowSurfaces;
     this.jobs = new JobsPoller(() => this.command({ cmd: "jobs_list" }));
     this.notifier = new TabNotifier({
       platform: this.platform,
@@ -142,16 +147,9 @@ export class TabController {
   /** The window-wide keys; the view listens only while the tab is focused. */
   handleKey = (e: KeyboardEvent): void => {
     if (e.defaultPrevented) return;
-    const ui = this.ui.get();
     const command = tabKeyCommand(e, {
       busy: this.store.getState().busy,
-      paletteOpen: ui.paletteOpen,
-      // The settings dialog counts only once drawn: its flag is set before the agent's first settings arrive.
-      overlayOpen:
-        (ui.settingsDialog.open && this.store.getState().settings !== null) ||
-        ui.aboutOpen ||
-        ui.jobsOpen ||
-        ui.workspacePopover.open,
+      surfaceOpen: this.surfaces.top() !== null,
     });
     if (command === null) return;
     e.preventDefault();
@@ -159,8 +157,6 @@ export class TabController {
     switch (command) {
       case "toggle_palette":
         return ops.togglePalette();
-      case "close_palette":
-        return ops.closePalette();
       case "suppress_select_all":
         return;
       case "focus_composer":
@@ -173,6 +169,10 @@ export class TabController {
         return ops.toggleSettings();
       case "toggle_jobs":
         return ops.toggleJobs();
+      case "toggle_sidebar":
+        return ops.toggleSidebar();
+      case "toggle_context_panel":
+        return ops.toggleContextPanel();
       case "abort":
         return ops.abort();
     }

@@ -3,24 +3,29 @@
 
 export type TabKeyCommand =
   | "toggle_palette"
-  | "close_palette"
   | "suppress_select_all"
   | "focus_composer"
   | "new_chat"
   | "toggle_workspace_popover"
   | "toggle_settings"
   | "toggle_jobs"
+  | "toggle_sidebar"
+  | "toggle_context_panel"
   | "abort";
 
 export interface TabKeyContext {
   busy: boolean;
-  paletteOpen: boolean;
-  /** The settings dialog, the about dialog, the jobs popover or the workspace popover. */
-  overlayOpen: boolean;
+  /**
+   * A surface (palette, dialog, popover, menu) is drawn: Escape is the
+   * surface stack's and closes it. An open flag alone does not count.
+   */
+  surfaceOpen: boolean;
 }
 
 export interface KeyLike {
   key: string;
+  /** The physical key; letters typed with Alt may not give their letter in `key` (⌥B on macOS gives ∫). */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   altKey: boolean;
@@ -45,6 +50,9 @@ const MOD_BINDINGS: Readonly<Record<string, TabKeyCommand>> = {
   o: "toggle_workspace_popover",
   ",": "toggle_settings",
   j: "toggle_jobs",
+  // The sidebar and the context panel belong to the root's shared layout; the
+  // tab's toggles defer to it.
+  b: "toggle_sidebar",
 };
 
 /** What a key press means for the focused tab, or null when the tab leaves it alone. */
@@ -55,10 +63,12 @@ export function tabKeyCommand(e: KeyLike, ctx: TabKeyContext): TabKeyCommand | n
     if (key === "a") return isTextField(e.target) ? null : "suppress_select_all";
     return Object.hasOwn(MOD_BINDINGS, key) ? MOD_BINDINGS[key] : null;
   }
-  if (e.key === "Escape" && !mod && !e.altKey) {
-    if (ctx.paletteOpen) return "close_palette";
-    // Open dialogs and popovers close themselves on Escape; text fields keep it.
-    if (ctx.busy && !ctx.overlayOpen && !isTextField(e.target)) return "abort";
+  if (mod && e.altKey) {
+    return e.key.toLowerCase() === "b" || e.code === "KeyB" ? "toggle_context_panel" : null;
+  }
+  if (e.key === "Escape" && !e.altKey) {
+    // Text fields keep Escape for themselves.
+    if (ctx.busy && !ctx.surfaceOpen && !isTextField(e.target)) return "abort";
   }
   return null;
 }

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { setLang } from "../i18n";
-import { sessionTitle, workspaceLabel } from "./session-title";
+import { savedSessionTitle, sessionTitle, workspaceLabel } from "./session-title";
 import type { ChatMessage } from "../state";
 import type { SessionInfo } from "../protocol";
 
@@ -44,6 +44,16 @@ describe("sessionTitle", () => {
     } finally {
       setLang("en");
     }
+  });
+});
+
+describe("savedSessionTitle", () => {
+  it.each<[SessionInfo, string]>([
+    [session("s1", "  Refactor parser "), "Refactor parser"],
+    [session("desktop-202503071405", "   "), "Session 03-07 14:05"],
+    [session("imported-claude-42"), "imported-claude-42"],
+  ])("%o → %j", (info, expected) => {
+    expect(savedSessionTitle(info)).toBe(expected);
   });
 });
 

@@ -2,6 +2,7 @@
 // name of an exported file.
 
 import { t } from "../i18n";
+import type { SessionInfo } from "../protocol";
 import type { ChatMessage, State } from "../state";
 
 const TITLE_MAX_CHARS = 60;
@@ -28,6 +29,11 @@ function desktopSessionTitle(name: string | undefined): string {
   if (!match) return "";
   const [, , month, day, hour, minute] = match;
   return t("app.session.format", { month, day, hour, minute });
+}
+
+/** A saved session as lists name it: its summary, else the date in a desktop session's name, else the name. */
+export function savedSessionTitle(session: Pick<SessionInfo, "name" | "summary">): string {
+  return session.summary?.trim() || desktopSessionTitle(session.name) || session.name;
 }
 
 export type SessionTitleSource = Pick<State, "currentSession" | "sessions" | "messages">;

@@ -6,6 +6,7 @@ import type { IncomingEvent, SettingsFields, SkillInfo } from "../protocol";
 import type { ActionSink } from "../root/dispatch-registry";
 import type { TabMeta } from "../root/state";
 import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "../test-support/runtime-host";
+import { windowSurfaces } from "../ui/common/surface-stack";
 import type { TabOperations } from "./operations";
 import { useTabRuntime, type TabRuntimeInputs } from "./use-tab-runtime";
 
@@ -542,6 +543,8 @@ describe("keys of the focused tab", () => {
     ["⌘, opens the settings at general", { key: ",", metaKey: true }, (r) => r.ui.settingsDialog, { open: true, page: "general" }],
     ["Ctrl+J opens the jobs popover", { key: "j", ctrlKey: true }, (r) => r.ui.jobsOpen, true],
     ["Ctrl+O opens the workspace popover without anchor", { key: "o", ctrlKey: true }, (r) => r.ui.workspacePopover, { open: true, anchor: null }],
+    ["Ctrl+B hides the sidebar", { key: "b", ctrlKey: true }, (r) => r.sidebarCollapsed, true],
+    ["Ctrl+Alt+B hides the context panel", { key: "b", ctrlKey: true, altKey: true }, (r) => r.contextPanelCollapsed, true],
   ])("%s", (_, init, read, expected) => {
     const { rt } = mountReady();
     const event = press(init);
@@ -564,18 +567,13 @@ describe("keys of the focused tab", () => {
     field.remove();
   });
 
-  it.each<[string, boolean, (o: TabOperations) => void, boolean, boolean]>([
-    ["busy, focus on the page: aborts", true, () => {}, false, true],
-    ["idle: nothing", false, () => {}, false, false],
-    ["from a text field: nothing", true, () => {}, true, false],
-    ["settings open: nothing", true, (o) => o.openSettings(), false, false],
-    ["jobs popover open: nothing", true, (o) => o.openJobs(), false, false],
-    ["about open: nothing", true, (o) => o.openAbout(), false, false],
-    ["workspace popover open: nothing", true, (o) => o.openWorkspacePopover({ top: 10, left: 4 }), false, false],
-  ])("Escape — %s", (_, busy, before, fromField, aborts) => {
+  it.each<[string, boolean, boolean, boolean]>([
+    ["busy, focus on the page: aborts", true, false, true],
+    ["idle: nothing", false, false, false],
+    ["from a text field: nothing", true, true, false],
+  ])("Escape — %s", (_, busy, fromField, aborts) => {
     const { ops } = mountReady();
     if (busy) act(() => ops().send("work"));
-    act(() => before(ops()));
     host.lines.length = 0;
     const field = document.body.appendChild(document.createElement("input"));
     press({ key: "Escape" }, fromField ? field : window);
@@ -583,13 +581,51 @@ describe("keys of the focused tab", () => {
     expect(sentOf("abort")).toHaveLength(aborts ? 1 : 0);
   });
 
-  it("Escape with the palette open closes it instead of aborting", () => {
-    const { rt, ops } = mountReady();
+  // Nothing draws these surfaces here: their flags alone must not keep the turn running.
+  it.each<[string, (o: TabOperations) => void]>([
+    ["settings", (o) => o.openSettings()],
+    ["jobs popover", (o) => o.openJobs()],
+    ["about", (o) => o.openAbout()],
+    ["workspace popover", (o) => o.openWorkspacePopover({ top: 10, left: 4 })],
+    ["palette", (o) => o.openPalette()],
+  ])("Escape while busy with the %s flag set but nothing drawn stops the turn", (_, open) => {
+    const { ops } = mountReady();
     act(() => ops().send("work"));
-    act(() => ops().openPalette());
+    act(() => open(ops()));
+    host.lines.length = 0;
     press({ key: "Escape" });
-    expect(rt().ui.paletteOpen).toBe(false);
+    expect(sentOf("abort")).toHaveLength(1);
+  });
+
+  it("a drawn surface takes Escape first; the next Escape stops the turn", () => {
+    const { ops } = mountReady();
+    act(() => ops().send("work"));
+    host.lines.length = 0;
+    const element = document.body.appendChild(document.createElement("div"));
+    const close = vi.fn();
+    const off = windowSurfaces.open({ close: () => (close(), off()), element: () => element });
+    press({ key: "Escape" });
+    expect(close).toHaveBeenCalledTimes(1);
     expect(sentOf("abort")).toEqual([]);
+    press({ key: "Escape" });
+    expect(sentOf("abort")).toHaveLength(1);
+    element.remove();
+  });
+
+  it("a surface left open in a hidden tab does not hold Escape back", () => {
+    const { ops } = mountReady();
+    act(() => ops().send("work"));
+    host.lines.length = 0;
+    const hiddenTab = document.body.appendChild(document.createElement("div"));
+    hiddenTab.hidden = true;
+    const element = hiddenTab.appendChild(document.createElement("div"));
+    const close = vi.fn();
+    const off = windowSurfaces.open({ close, element: () => element });
+    press({ key: "Escape" });
+    off();
+    hiddenTab.remove();
+    expect(close).not.toHaveBeenCalled();
+    expect(sentOf("abort")).toHaveLength(1);
   });
 });
 

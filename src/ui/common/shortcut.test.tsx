@@ -12,6 +12,7 @@ describe("shortcutText", () => {
     [["mod", "N"], "⌘N", "Ctrl+N", "Ctrl+N"],
     [["⌘", "K"], "⌘K", "Ctrl+K", "Ctrl+K"],
     [["mod", "shift", "P"], "⌘⇧P", "Ctrl+Shift+P", "Ctrl+Shift+P"],
+    [["mod", "alt", "B"], "⌘⌥B", "Ctrl+Alt+B", "Ctrl+Alt+B"],
     [["⇧", "⏎"], "⇧Enter", "Shift+Enter", "Shift+Enter"],
     [["⇥"], "Tab", "Tab", "Tab"],
     [["esc"], "Esc", "Esc", "Esc"],

@@ -17,6 +17,7 @@ const ALIASES: Readonly<Record<string, string>> = {
 const MAC_LABELS: Readonly<Record<string, string>> = {
   mod: "⌘",
   shift: "⇧",
+  alt: "⌥",
   enter: "Enter",
   tab: "Tab",
   esc: "Esc",
@@ -26,6 +27,7 @@ const MAC_LABELS: Readonly<Record<string, string>> = {
 const OTHER_LABELS: Readonly<Record<string, string>> = {
   mod: "Ctrl",
   shift: "Shift",
+  alt: "Alt",
   enter: "Enter",
   tab: "Tab",
   esc: "Esc",

@@ -348,7 +348,7 @@ export const Composer = memo(function Composer(props: ComposerProps) {
   const canSend = !disabled && draft.trim() !== "";
 
   return (
-    <div className="composer" data-testid="composer" ref={boxRef}>
+    <div className="composer" data-testid="composer" ref={boxRef} role="region" aria-label={t("a11y.composer")}>
       <QueuedRow queued={props.queuedSends} onRemove={ops.dequeueSend} />
       <HintRow
         busy={busy}

@@ -16,6 +16,12 @@ export interface ModelPillProps {
 export function ModelPill({ modelLabel, effort, onModel, onEffort, maxWidth }: ModelPillProps) {
   const [open, setOpen] = useState(false);
   const anchor = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  /** Closing from the keyboard or by a pick gives the focus back to the pill. */
+  const closeToPill = () => {
+    button.current?.focus();
+    setOpen(false);
+  };
 
   useEffect(() => {
     if (!open) return;
@@ -29,10 +35,12 @@ export function ModelPill({ modelLabel, effort, onModel, onEffort, maxWidth }: M
   return (
     <div className="model-pill-anchor" ref={anchor}>
       <button
+        ref={button}
         type="button"
         className="model-pill"
         data-testid="model-pill"
         aria-expanded={open}
+        aria-haspopup="dialog"
         title={t("composer.switchModel")}
         style={{ maxWidth }}
         onClick={() => setOpen((o) => !o)}
@@ -49,13 +57,14 @@ export function ModelPill({ modelLabel, effort, onModel, onEffort, maxWidth }: M
           modelLabel={modelLabel}
           effort={effort}
           onModel={(model) => {
-            setOpen(false);
+            closeToPill();
             onModel(model);
           }}
           onEffort={(value) => {
-            setOpen(false);
+            closeToPill();
             onEffort(value);
           }}
+          onClose={closeToPill}
         />
       )}
     </div>

@@ -82,6 +82,23 @@ describe("the model and effort menu", () => {
     expect(menu()).toBeNull();
   });
 
+  it("opens on the current model; the arrows walk both lists, Escape closes back to the pill", async () => {
+    const user = userEvent.setup();
+    const m = mountComposer();
+    await user.click(screen.getByTestId("model-pill"));
+    const focused = () => document.activeElement?.querySelector(".model-menu__name")?.textContent;
+    expect(focused()).toBe("deepseek-v4-flash");
+    await user.keyboard("{ArrowDown}{ArrowDown}");
+    // Past the custom field, into the efforts.
+    expect(focused()).toBe("low");
+    await user.keyboard("{ArrowUp}{ArrowUp}{ArrowUp}");
+    expect(focused()).toBe("max");
+    await user.keyboard("{Escape}");
+    expect(menu()).toBeNull();
+    expect(document.activeElement).toBe(screen.getByTestId("model-pill"));
+    expect(m.sentOf("settings_save")).toEqual([]);
+  });
+
   it("a press outside closes the menu, and it opens afresh", async () => {
     const user = userEvent.setup();
     mountComposer();

@@ -5,6 +5,8 @@ import { Download, RotateCw, X } from "lucide-react";
 import { openUrl } from "../../host/opener";
 import { check as checkUpdater } from "../../host/updater";
 import { t, useLang } from "../../i18n";
+import { useFocusTrap } from "../common/use-focus-trap";
+import { useSurface } from "../common/use-surface";
 import { RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
 import { useAppVersion } from "./use-app-version";
 import "./about.css";
@@ -71,19 +73,14 @@ export function AboutModal({ onClose }: AboutModalProps) {
   const alive = useRef(true);
   const pressStartedOnMask = useRef(false);
   const dialogRef = useRef<HTMLDivElement>(null);
-  const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
+  useSurface(dialogRef, onClose);
+  useFocusTrap(dialogRef, { autoFocus: false });
 
   useEffect(() => {
     alive.current = true;
     dialogRef.current?.focus();
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") onCloseRef.current();
-    };
-    window.addEventListener("keydown", onKey);
     return () => {
       alive.current = false;
-      window.removeEventListener("keydown", onKey);
     };
   }, []);
 

@@ -203,3 +203,39 @@ describe("TabView's sidebar and workspace switcher", () => {
   });
 });
 
+describe("the tab's palette and Escape", () => {
+  const pressOnWindow = (init: KeyboardEventInit) => act(() => void fireEvent.keyDown(window, init));
+  const sent = (cmd: string) => host.lines.map((l) => JSON.parse(l)).filter((c) => c.cmd === cmd);
+
+  it("Ctrl+K opens only the focused tab's palette; Escape closes it before it stops the turn", () => {
+    const { emit, windowOf } = renderTabs("a");
+    emit("a", { type: "$ready" });
+    const input = within(windowOf("a")).getByTestId("composer-input");
+    fireEvent.change(input, { target: { value: "work" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    pressOnWindow({ key: "k", ctrlKey: true });
+    expect(within(windowOf("a")).getByTestId("palette")).toBeTruthy();
+    expect(within(windowOf("b")).queryByTestId("palette")).toBeNull();
+
+    const query = within(windowOf("a")).getByTestId("palette-input");
+    act(() => void fireEvent.keyDown(query, { key: "Escape" }));
+    expect(within(windowOf("a")).queryByTestId("palette")).toBeNull();
+    expect(sent("abort")).toEqual([]);
+    pressOnWindow({ key: "Escape" });
+    expect(sent("abort")).toHaveLength(1);
+  });
+
+  it("opens from the title bar menu and loads a saved session the agent reported", () => {
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    emit("a", { type: "$ready" });
+    emit("a", { type: "$sessions", items: [{ name: "s-7", messageCount: 5, mtime: "2025-01-01", summary: "Tune the lexer" }] });
+    const open = () => fireEvent.click(within(windowOf("a")).getByRole("button", { name: "More" }));
+    open();
+    fireEvent.click(within(windowOf("a")).getByText("Command palette"));
+    const query = within(windowOf("a")).getByTestId("palette-input");
+    fireEvent.change(query, { target: { value: "lexer" } });
+    fireEvent.keyDown(query, { key: "Enter" });
+    expect(sent("session_load")).toEqual([{ tabId: "a", cmd: "session_load", name: "s-7" }]);
+    expect(within(windowOf("a")).queryByTestId("palette")).toBeNull();
+  });
+});

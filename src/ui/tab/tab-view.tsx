@@ -21,6 +21,8 @@ import { DEFAULT_WIDTHS } from "./column-widths";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
 import { SettingsModal } from "../settings/settings-modal";
+import { CommandPalette } from "../palette/palette";
+import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
 import { StatusBar } from "../status/status-bar";
 import { ContextPanel } from "../context/context-panel";
@@ -55,6 +57,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const lang = useLang();
   const appearance = useAppearance();
   const { state, ui, ops } = runtime;
+  const palette = useCommandPalette(runtime);
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
@@ -194,6 +197,8 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
             active={runtime.focused}
           />
         )}
+        {/* Surfaces register with useSurface so Escape closes them before it can stop the turn (ui/common/surface-stack.ts). */}
+        <CommandPalette open={palette.open} onClose={ops.closePalette} commands={palette.commands} />
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
         <Toast store={runtime.toast} />
       </div>

@@ -217,7 +217,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   );
 
   return (
-    <div className="thread" data-testid="thread">
+    <div className="thread" data-testid="thread" role="region" aria-label={t("a11y.thread")}>
       <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
         <div ref={contentRef} className="thread-column">
           {activePlan && (

@@ -3,6 +3,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/content_scheme.hpp"
+#include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/main_loop.hpp"
 #include "shell/gtk/navigation_policy.hpp"
@@ -83,6 +84,7 @@ WebKitWebView* GtkAppShell::create_web_view() {
                                             nullptr));
   g_object_unref(settings);
   apply_navigation_policy(view);
+  suppress_context_menu(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);

@@ -4,6 +4,7 @@ import { X } from "lucide-react";
 import { useEffect, useRef, type ReactNode } from "react";
 import { t } from "../../../i18n";
 import { Shortcut } from "../../common/shortcut";
+import { useSurface } from "../../common/use-surface";
 
 export interface PopupFrameProps {
   kind: "slash" | "at";
@@ -16,6 +17,9 @@ export interface PopupFrameProps {
 
 export function PopupFrame({ kind, title, onClose, highlight, rows }: PopupFrameProps) {
   const list = useRef<HTMLDivElement>(null);
+  const frame = useRef<HTMLDivElement>(null);
+  // Escape in the text area closes it there; from anywhere else the surface stack does.
+  useSurface(frame, onClose);
 
   useEffect(() => {
     // After the browser has laid out the new rows.
@@ -28,10 +32,10 @@ export function PopupFrame({ kind, title, onClose, highlight, rows }: PopupFrame
 
   return (
     <div
+      ref={frame}
       className="composer-popup"
       data-kind={kind}
       data-testid={`composer-popup-${kind}`}
-      role="listbox"
       // The text area keeps the focus, so typing and the arrow keys go on working.
       onMouseDown={(e) => e.preventDefault()}
     >
@@ -42,9 +46,15 @@ export function PopupFrame({ kind, title, onClose, highlight, rows }: PopupFrame
           <X size={12} aria-hidden />
         </button>
       </div>
-      <div className="composer-popup__list" ref={list}>
-        {rows.length > 0 ? rows : <div className="composer-popup__empty">{t("composer.noMatches")}</div>}
-      </div>
+      {rows.length > 0 ? (
+        <div className="composer-popup__list" ref={list} role="listbox" aria-label={title}>
+          {rows}
+        </div>
+      ) : (
+        <div className="composer-popup__list">
+          <div className="composer-popup__empty">{t("composer.noMatches")}</div>
+        </div>
+      )}
       <div className="composer-popup__foot">
         <span className="composer-hint">
           <Shortcut keys={["updown"]} compact />

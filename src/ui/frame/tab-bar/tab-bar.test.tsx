@@ -43,7 +43,7 @@ describe("TabBar", () => {
     const { container } = renderBar({ focusedId: "t2" });
     expect(tabById(container, "t1").getAttribute("aria-selected")).toBe("false");
     expect(tabById(container, "t2").getAttribute("aria-selected")).toBe("true");
-    expect(tabById(container, "t2").classList.contains("is-focused")).toBe(true);
+    expect(tabById(container, "t2").closest(".tab")!.classList.contains("is-focused")).toBe(true);
   });
 
   it("has no close button with a single tab", () => {
@@ -53,7 +53,7 @@ describe("TabBar", () => {
 
   it("closing the unfocused tab closes it and leaves the focus alone", () => {
     const { container, p } = renderBar();
-    const close = tabById(container, "t2").querySelector<HTMLButtonElement>(".tab-close")!;
+    const close = tabById(container, "t2").closest(".tab")!.querySelector<HTMLButtonElement>(".tab-close")!;
     fireEvent.click(close);
     expect(p.onCloseTab).toHaveBeenCalledWith("t2");
     expect(p.onFocusTab).not.toHaveBeenCalled();
@@ -70,10 +70,36 @@ describe("TabBar", () => {
   it.each([["Enter"], [" "]])("%j on a tab focuses it, but not on its close button", (key) => {
     const { container, p } = renderBar();
     const tab = tabById(container, "t2");
-    fireEvent.keyDown(tab.querySelector(".tab-close")!, { key });
+    fireEvent.keyDown(tab.closest(".tab")!.querySelector(".tab-close")!, { key });
     expect(p.onFocusTab).not.toHaveBeenCalled();
     fireEvent.keyDown(tab, { key });
     expect(p.onFocusTab).toHaveBeenCalledWith("t2");
+  });
+
+  it("is a landmark, reached once by Tab at the focused tab; the arrows walk the tabs and wrap", () => {
+    const { container, p } = renderBar({
+      tabs: [{ id: "t1" }, { id: "t2" }, { id: "t3" }],
+      focusedId: "t2",
+    });
+    expect(screen.getByRole("navigation", { name: "Tabs" })).toBeTruthy();
+    expect(["t1", "t2", "t3"].map((id) => tabById(container, id).tabIndex)).toEqual([-1, 0, -1]);
+    // A tab holds no other control: its close button is its neighbour.
+    expect(tabById(container, "t2").querySelector("button")).toBeNull();
+    tabById(container, "t2").focus();
+    const walk = (key: string) => {
+      fireEvent.keyDown(document.activeElement!, { key });
+      return (document.activeElement as HTMLElement).dataset.tabId;
+    };
+    expect([walk("ArrowRight"), walk("ArrowRight"), walk("ArrowLeft"), walk("Home"), walk("End")]).toEqual([
+      "t3",
+      "t1",
+      "t3",
+      "t1",
+      "t3",
+    ]);
+    expect(p.onFocusTab).not.toHaveBeenCalled();
+    walk("Enter");
+    expect(p.onFocusTab).toHaveBeenCalledWith("t3");
   });
 
   it("offers a new tab with the shortcut in its tooltip", () => {

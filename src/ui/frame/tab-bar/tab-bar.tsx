@@ -31,8 +31,6 @@ function TabItem(props: {
     if (!props.focused) props.onFocus(tab.id);
   };
   const onKeyDown = (e: KeyboardEvent) => {
-    // Keys on the close button belong to the close button.
-    if (e.target !== e.currentTarget) return;
     if (e.key === "Enter" || e.key === " ") {
       e.preventDefault();
       focus();
@@ -43,19 +41,22 @@ function TabItem(props: {
     e.stopPropagation();
     props.onClose(tab.id);
   };
+  // The close button sits beside the tab, not inside it: a tab is one control.
   return (
-    <div
-      role="tab"
-      tabIndex={0}
-      aria-selected={props.focused}
-      className={`tab${props.focused ? " is-focused" : ""}`}
-      title={tabTooltip(tab.workspaceDir)}
-      data-tab-id={tab.id}
-      onClick={focus}
-      onKeyDown={onKeyDown}
-    >
-      <span className="tab-dot" aria-hidden="true" />
-      <span className="tab-label">{label}</span>
+    <div className={`tab${props.focused ? " is-focused" : ""}`} onClick={focus}>
+      <div
+        role="tab"
+        // Tab reaches the tab bar once, at the focused tab; the arrows move between tabs.
+        tabIndex={props.focused ? 0 : -1}
+        aria-selected={props.focused}
+        className="tab-select"
+        title={tabTooltip(tab.workspaceDir)}
+        data-tab-id={tab.id}
+        onKeyDown={onKeyDown}
+      >
+        <span className="tab-dot" aria-hidden="true" />
+        <span className="tab-label">{label}</span>
+      </div>
       {props.closable && (
         <button type="button" className="tab-close" aria-label={t("palette.closeTab")} onClick={onClose}>
           <svg width="8" height="8" viewBox="0 0 8 8" aria-hidden="true" focusable="false">
@@ -67,11 +68,22 @@ function TabItem(props: {
   );
 }
 
+/** Left and right arrows (Home, End) move the keyboard focus along the tabs without switching. */
+function moveAlongTabs(e: KeyboardEvent<HTMLElement>) {
+  const tabs = Array.from(e.currentTarget.querySelectorAll<HTMLElement>('[role="tab"]'));
+  const at = tabs.indexOf(e.target as HTMLElement);
+  if (at < 0) return;
+  const next = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: tabs.length - 1 }[e.key];
+  if (next === undefined) return;
+  e.preventDefault();
+  tabs[(next + tabs.length) % tabs.length].focus();
+}
+
 export function TabBar(props: TabBarProps) {
   useLang();
   return (
-    <div className="tabbar">
-      <div className="tabbar-tabs" role="tablist">
+    <nav className="tabbar" aria-label={t("a11y.tabBar")}>
+      <div className="tabbar-tabs" role="tablist" onKeyDown={moveAlongTabs}>
         {props.tabs.map((tab) => (
           <TabItem
             key={tab.id}
@@ -92,6 +104,6 @@ export function TabBar(props: TabBarProps) {
         <Plus size={12} />
         <span>{t("app.tab.newTab")}</span>
       </button>
-    </div>
+    </nav>
   );
 }

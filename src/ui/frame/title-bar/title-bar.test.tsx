@@ -278,6 +278,30 @@ describe("More menu", () => {
     expect(host.names()).toContain("window.minimize");
   });
 
+  it("opens on its first row; the arrows walk the rows, Escape closes it back to its button", async () => {
+    await renderBar({ hasItems: true });
+    const more = screen.getByTitle("More");
+    more.focus();
+    fireEvent.click(more);
+    const focusedRow = () => document.activeElement?.querySelector(".titlebar-menu-label")?.textContent;
+    expect(focusedRow()).toBe("Command palette");
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp" });
+    expect(focusedRow()).toBe("Settings");
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(focusedRow()).toBe("Copy conversation as Markdown");
+    act(() => void fireEvent.keyDown(document.activeElement!, { key: "Escape" }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(more);
+  });
+
+  it("Tab leaves the menu and closes it", async () => {
+    await renderBar();
+    fireEvent.click(screen.getByTitle("More"));
+    fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
   it("the More button toggles it", async () => {
     await renderBar();
     const more = screen.getByTitle("More");
