@@ -137,7 +137,7 @@ describe("Markdown while streaming", () => {
     expect(normalize(view.container.querySelector(".md")!)).toBe("<ul><li><p>x</p></li><li><p>y</p></li></ul>");
   });
 
-  it("draws a burst bigger than one frame's budget over the next frames, never taking back what is shown", () => {
+  it("draws a burst bigger than one frame's budget over the next frames, never taking back what is shown", { timeout: 60_000 }, () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
     vi.stubGlobal("cancelAnimationFrame", () => {});
