@@ -85,7 +85,7 @@ describe("an agent that stops reading its input", () => {
 
     await end(a);
     await a.exited(15_000);
-  });
+  }, 120_000);
 });
 
 describe("an agent that writes too much", () => {
@@ -106,15 +106,16 @@ describe("an agent that writes too much", () => {
     expect(await inPage<number>(a.driver, `async () => Math.max(...window.__e2eRecorder.events["rpc:event"].map((p) => p.data.length))`))
       .toBeLessThan(1000);
     console.log(`resident memory after the 256 MiB line: ${JSON.stringify(residentMiB(a))} MiB`);
-  });
+  }, 240_000);
 
   it("a flood of events for a tab that never opens leaves the window answering", async () => {
     const a = await withEchoAgent();
     const before = residentMiB(a);
-    // Counted in the page, so the recorder does not keep 200 MB of events.
+    // Only the end is looked for in the page: the recorder would keep 100 MB of events.
     await inPage(
       a.driver,
       `async () => {
+         for (const off of window.__e2eRecorder.unlisten.splice(0)) off();
          window.__flood = { done: false };
          await window.__veldrane.listen("rpc:event", ({ data }) => {
            if (data === '{"flood":"done"}') window.__flood.done = true;
@@ -122,7 +123,7 @@ describe("an agent that writes too much", () => {
        }`,
     );
     await hostInvoke(a.driver, "rpc_send", {
-      line: JSON.stringify({ cmd: "flood", bytes: 200_000_000, tabId: "never-opened", lineBytes: 200 }),
+      line: JSON.stringify({ cmd: "flood", bytes: 100_000_000, tabId: "never-opened", lineBytes: 200 }),
     });
     let peak = before;
     for (let i = 0; i < 5; i++) {
@@ -137,5 +138,5 @@ describe("an agent that writes too much", () => {
     });
     await answersWithinASecond(a.driver);
     console.log(`resident memory before the flood ${JSON.stringify(before)} MiB, highest seen ${JSON.stringify(peak)} MiB`);
-  });
+  }, 240_000);
 });

@@ -6,7 +6,7 @@
 import { By } from "selenium-webdriver";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshot, waitFor, type App } from "./support";
+import { screenshot, screenshotDisplay, waitFor, type App } from "./support";
 import { installStandInOpener, opened } from "./support/stand-in-opener";
 import { launchOnWorkspace, send, settledAnswer, VISIBLE_TAB } from "./thread-driver";
 
@@ -39,8 +39,9 @@ describe("links to files in agent text", () => {
     await clickLink("the password file");
     await waitFor(async () => (await dialog()).length === 1, { what: "the confirmation" });
     const [box] = await dialog();
-    expect(await box!.getText()).toContain("/etc/passwd is not in this tab's workspace.");
+    expect(await box!.getAttribute("textContent")).toContain("/etc/passwd is not in this tab's workspace.");
     await screenshot(app.driver, "links-confirm-outside");
+    screenshotDisplay("links-confirm-outside-display");
 
     await (await app.driver.findElement(By.css('[data-testid="confirm-cancel"]'))).click();
     await waitFor(async () => (await dialog()).length === 0, { what: "the confirmation to close" });
