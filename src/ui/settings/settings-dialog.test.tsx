@@ -438,6 +438,14 @@ describe("QQ channel", () => {
     expect(screen.getByTestId("settings-dialog").outerHTML).not.toContain("S3cret");
   });
 
+  it("starts the card from a reported secret without writing it into the markup", () => {
+    const { view, emit } = openAt("general");
+    emit(qqState({ appSecret: "ReportedS3cret0000" }));
+    fireEvent.click(view.getByText("Configure…"));
+    expect((view.getByTestId("qq-app-secret") as HTMLInputElement).value).toBe("ReportedS3cret0000");
+    expect(screen.getByTestId("settings-dialog").outerHTML).not.toContain("ReportedS3cret0000");
+  });
+
   it("keeps its card open across page switches, not across closing the dialog", () => {
     const tab = openAt("general");
     fireEvent.click(tab.view.getByText("Configure…"));
