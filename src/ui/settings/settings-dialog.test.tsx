@@ -206,6 +206,17 @@ describe("frame", () => {
     expect(tab.sent()).toEqual([]);
   });
 
+  it("keeps Tab inside the dialog", () => {
+    const { dialog } = openAt("shortcuts");
+    const focusable = [...dialog()!.querySelectorAll<HTMLElement>("button")];
+    const last = focusable[focusable.length - 1];
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(document.activeElement).toBe(focusable[0]);
+    fireEvent.keyDown(focusable[0], { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+  });
+
   it("the close button takes the focus from a field first, so the field still saves", () => {
     const tab = openAt("general");
     const budget = screen.getByTestId("settings-budget");
