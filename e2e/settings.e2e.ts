@@ -213,8 +213,16 @@ describe("settings dialog", () => {
       await send(app, "show me a sample");
       const answer = await settledAnswer(app, "the sample answer");
       const pill = await answer.findElement(By.xpath(".//button[contains(@class, 'md-file-pill')][contains(., 'src/app.ts')]"));
-      await pill.click();
-      await waitFor(() => existsSync(argvFile) && readFileSync(argvFile, "utf8").trim() !== "", { what: "the editor to start" });
+      // The thread may still glide to its end after the turn: a click made
+      // while it moves can land beside the pill, so click again until it opens.
+      const started = () => existsSync(argvFile) && readFileSync(argvFile, "utf8").trim() !== "";
+      for (let attempt = 0; attempt < 3 && !started(); attempt++) {
+        await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", pill);
+        await paintedScreenshot(app, "settings-file-pill");
+        await pill.click();
+        await waitFor(started, { what: "the editor to start" }).catch(() => undefined);
+      }
+      expect(started()).toBe(true);
       expect(readFileSync(argvFile, "utf8").trim().split("\n")).toEqual(["--wait", "-g", `${workspace}/src/app.ts:42`]);
 
       // The field shows what the agent reported.
@@ -305,6 +313,7 @@ describe("settings dialog", () => {
         const id = await find(`${DIALOG} [data-testid="qq-app-id"]`);
         await replaceText(id, "1234567890");
         await (await find(`${DIALOG} [data-testid="qq-app-secret"]`)).sendKeys(secret);
+        await paintedScreenshot(app, "settings-qq-card");
         await (await find(`${DIALOG} [data-testid="qq-config-card"] .settings-button--primary`)).click();
       };
       await fill(GOOD_QQ_SECRET);
@@ -352,6 +361,27 @@ describe("settings dialog", () => {
     // Nine screenshots of a real window.
     120_000,
   );
+
+  it("stacks each row's label above its control on a narrow window", () =>
+    withShot("narrow", async () => {
+      await hostInvoke(app.driver, "window.unmaximize");
+      await app.driver.manage().window().setRect({ width: 700, height: 760 });
+      await waitFor(async () => (await app.driver.executeScript<number>("return window.innerWidth")) < 760, { what: "a narrow window" });
+      await openWithShortcut();
+      const layout = () =>
+        app.driver.executeScript<[string, string]>(
+          `const row = document.querySelector(arguments[0] + " .settings-row");
+           const grid = document.querySelector(arguments[0] + " .settings-style-grid");
+           return [getComputedStyle(row).flexDirection, getComputedStyle(grid).gridTemplateColumns];`,
+          DIALOG,
+        );
+      const [direction, columns] = await layout();
+      expect(direction).toBe("column");
+      expect(columns.split(" ")).toHaveLength(1);
+      await paintedScreenshot(app, "settings-narrow");
+      await closeWithEscape();
+      await hostInvoke(app.driver, "window.maximize");
+    }));
 
   it("sets the style on the document, and the style survives a restart", () =>
     withShot("restart", async () => {

@@ -1,6 +1,6 @@
 // The QQ Channel section closing the General page: a summary row with the
 // bridge's status button, or, while open, the card that configures the bot.
-import { useEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { ExternalLink } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { QQDesktopSettingsState } from "../../protocol";
@@ -29,11 +29,12 @@ function ConfigCard({ state, ops, onClose }: ConfigCardProps) {
   useLang();
   const [appId, setAppId] = useState(state.appId ?? "");
   const [environment, setEnvironment] = useState<Environment>(state.sandbox ? "sandbox" : "production");
-  // The secret stays in its element, never in React state (nor in a value attribute).
+  // The secret stays in its element's value, never in React state nor in an
+  // attribute, so no markup of the page ever holds it.
   const secret = useRef<HTMLInputElement>(null);
 
   // A new report of the id, secret or environment replaces unsaved edits.
-  useEffect(() => {
+  useLayoutEffect(() => {
     setAppId(state.appId ?? "");
     setEnvironment(state.sandbox ? "sandbox" : "production");
     if (secret.current) secret.current.value = state.appSecret ?? "";
@@ -80,7 +81,6 @@ function ConfigCard({ state, ops, onClose }: ConfigCardProps) {
           data-testid="qq-app-secret"
           placeholder="QQ Open Platform App Secret"
           autoComplete="off"
-          defaultValue={state.appSecret ?? ""}
         />
       </SettingRow>
       <SettingRow label={t("settings.qqEnvironment")}>

@@ -206,6 +206,17 @@ describe("frame", () => {
     expect(tab.sent()).toEqual([]);
   });
 
+  it("keeps Tab inside the dialog", () => {
+    const { dialog } = openAt("shortcuts");
+    const focusable = [...dialog()!.querySelectorAll<HTMLElement>("button")];
+    const last = focusable[focusable.length - 1];
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(document.activeElement).toBe(focusable[0]);
+    fireEvent.keyDown(focusable[0], { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+  });
+
   it("the close button takes the focus from a field first, so the field still saves", () => {
     const tab = openAt("general");
     const budget = screen.getByTestId("settings-budget");
@@ -436,6 +447,14 @@ describe("QQ channel", () => {
     ]);
     expect(view.queryByTestId("qq-config-card")).toBeNull();
     expect(screen.getByTestId("settings-dialog").outerHTML).not.toContain("S3cret");
+  });
+
+  it("starts the card from a reported secret without writing it into the markup", () => {
+    const { view, emit } = openAt("general");
+    emit(qqState({ appSecret: "ReportedS3cret0000" }));
+    fireEvent.click(view.getByText("Configure…"));
+    expect((view.getByTestId("qq-app-secret") as HTMLInputElement).value).toBe("ReportedS3cret0000");
+    expect(screen.getByTestId("settings-dialog").outerHTML).not.toContain("ReportedS3cret0000");
   });
 
   it("keeps its card open across page switches, not across closing the dialog", () => {

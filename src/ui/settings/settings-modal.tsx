@@ -31,6 +31,24 @@ export interface SettingsModalProps {
   active: boolean;
 }
 
+const FOCUSABLE = "button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex='-1'])";
+
+/** Tab and Shift+Tab wrap around inside the dialog instead of reaching the tab behind it. */
+function keepFocusInside(e: KeyboardEvent<HTMLDivElement>): void {
+  const focusable = [...e.currentTarget.querySelectorAll<HTMLElement>(FOCUSABLE)];
+  if (focusable.length === 0) return;
+  const first = focusable[0];
+  const last = focusable[focusable.length - 1];
+  const active = document.activeElement;
+  if (e.shiftKey && (active === first || active === e.currentTarget)) {
+    e.preventDefault();
+    last.focus();
+  } else if (!e.shiftKey && active === last) {
+    e.preventDefault();
+    first.focus();
+  }
+}
+
 export function SettingsModal({ page, state, settings, workspaceDir, ops, active }: SettingsModalProps) {
   useLang();
   const titleId = useId();
@@ -58,6 +76,7 @@ export function SettingsModal({ page, state, settings, workspaceDir, ops, active
     ops.closeSettings();
   }, [ops]);
   const onDialogKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key === "Tab") return keepFocusInside(e);
     if (e.key !== "Escape" || e.nativeEvent.isComposing) return;
     e.preventDefault();
     e.stopPropagation();
