@@ -3,6 +3,7 @@
 // operations and shown as the agent reports them back; appearance and language
 // apply locally at once.
 import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { useSurface } from "../common/use-surface";
 import { X } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { TabOperations } from "../../runtime/operations";
@@ -49,7 +50,7 @@ function keepFocusInside(e: KeyboardEvent<HTMLDivElement>): void {
   }
 }
 
-export function SettingsModal({ page, state, settings, workspaceDir, ops, active }: SettingsModalProps) {
+export function SettingsModal({ page, state, settings, workspaceDir, ops }: SettingsModalProps) {
   useLang();
   const titleId = useId();
   const dialog = useRef<HTMLDivElement>(null);
@@ -82,16 +83,9 @@ export function SettingsModal({ page, state, settings, workspaceDir, ops, active
     e.stopPropagation();
     closeDiscarding();
   };
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (e: globalThis.KeyboardEvent) => {
-      if (e.key !== "Escape" || e.defaultPrevented || e.isComposing) return;
-      e.preventDefault();
-      closeDiscarding();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active, closeDiscarding]);
+  // Pressed elsewhere, Escape goes through the window's surface stack, which
+  // closes whatever lies on top first (an open palette above the dialog, say).
+  useSurface(dialog, closeDiscarding);
 
   // A press that starts inside the dialog and ends over the mask (selecting
   // text, say) is not a click on the mask.
