@@ -135,8 +135,8 @@ TEST(Reply, MovingKeepsASingleAnswer) {
 TEST(CallRouterLimits, DeepNestingIsRefusedBeforeParsing) {
   const std::string deep = R"({"id":8,"name":"rpc_send","args":{"line":)" + std::string(100'000, '[') +
                            std::string(100'000, ']') + "}}";
-  EXPECT_EXIT(
-      {
+  // The body is a lambda: a braced block with commas cannot be a macro argument.
+  const auto refuse_in_child = [&] {
         CallRouter router;
         bool ran = false;
         router.add_command("rpc_send", [&](const Json&) {
@@ -154,8 +154,8 @@ TEST(CallRouterLimits, DeepNestingIsRefusedBeforeParsing) {
                                                        {"ok", false},
                                                        {"error", "malformed call: nested deeper than 64 levels"}};
         std::exit(clear ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  };
+  EXPECT_EXIT(refuse_in_child(), ::testing::ExitedWithCode(0), "");
 }
 
 struct MessageCase {
@@ -167,7 +167,7 @@ struct MessageCase {
 
 TEST(BridgeMessage, LimitsAreCheckedOnTheTextAlone) {
   const MessageCase cases[] = {
-      {"a usual call", R"({"id":1,"name":"x","args":{"a":[1,{"b":[]}]}})", std::nullopt, std::nullopt},
+      {"a usual call", R"({"id":1,"name":"x","args":{"a":[1,{"b":2}]}})", std::nullopt, std::nullopt},
       {"exactly four levels", R"({"id":2,"a":[[[]]]})", std::nullopt, std::nullopt},
       {"five levels", R"({"id":3,"a":[[[[]]]]})", "malformed call: nested deeper than 4 levels", 3},
       {"brackets inside strings do not count", R"({"id":4,"a":"[[[[[[{{{{","b":"\"[[[[[["})", std::nullopt,
@@ -175,7 +175,7 @@ TEST(BridgeMessage, LimitsAreCheckedOnTheTextAlone) {
       {"an escaped quote does not end the string", R"({"a":"\"[[[[[","id":5})", std::nullopt, std::nullopt},
       {"without a leading id the answer has none", R"({"name":"x","id":6,"a":[[[[[]]]]]})",
        "malformed call: nested deeper than 4 levels", std::nullopt},
-      {"too large", R"({"id":7,"a":")" + std::string(100, 'x') + ""}", "malformed call: larger than 64 bytes", 7},
+      {"too large", R"({"id":7,"a":")" + std::string(100, 'x') + "\"}", "malformed call: larger than 64 bytes", 7},
       {"unbalanced is left to the parser", "]]]]]]]]{", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
