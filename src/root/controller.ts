@@ -141,6 +141,7 @@ export class RootController {
       case "$tab_opened":
         if (tabId === undefined) return;
         this.closedTabs.delete(tabId);
+        this.registry.announce(tabId);
         this.update({ t: "tab_opened", id: tabId, workspaceDir: event.workspaceDir, active: event.active });
         return;
       case "$tab_closed":

@@ -5,7 +5,7 @@ import { DispatchRegistry } from "./dispatch-registry";
 const ready = (tabId: string): Action => ({ t: "incoming", event: { type: "$ready", tabId } });
 const text = (chars: number): Action => ({ t: "batch_delta", items: [{ turn: 1, channel: "content", text: "x".repeat(chars) }] });
 
-function setup(limits = { actions: 3, chars: 1_000 }) {
+function setup(limits = { unknown: { actions: 3, chars: 1_000 }, announced: { actions: 6, chars: 2_000 } }) {
   const warnings: string[] = [];
   const registry = new DispatchRegistry(limits, (w) => warnings.push(w));
   const sinkOf = (tabId: string) => {
@@ -42,6 +42,17 @@ describe("DispatchRegistry", () => {
     for (let i = 0; i < 10; i++) registry.deliver("ghost", ready("ghost"));
     expect(warnings).toHaveLength(1);
     expect(sinkOf("ghost").length).toBeLessThanOrEqual(3);
+  });
+
+  it("an announced tab may hold more while its runtime starts", () => {
+    const { registry, warnings, sinkOf } = setup();
+    registry.announce("t");
+    for (let i = 0; i < 5; i++) registry.deliver("t", ready("t"));
+    registry.deliver("t", text(900));
+    expect(warnings).toEqual([]);
+    expect(sinkOf("t")).toHaveLength(6);
+    for (let i = 0; i < 7; i++) registry.deliver("u", ready("u"));
+    expect(warnings).toHaveLength(1);
   });
 
   it("another tab's actions are not counted against it", () => {

@@ -14,7 +14,17 @@ export interface HeldLimits {
   chars: number;
 }
 
-export const HELD_LIMITS: HeldLimits = { actions: 10_000, chars: 8_000_000 };
+export interface HeldLimitsByTab {
+  /** A tab the agent has not announced (no `$tab_opened`): few events are on their way to it. */
+  unknown: HeldLimits;
+  /** An announced tab whose runtime is starting: its restored session may be large. */
+  announced: HeldLimits;
+}
+
+export const HELD_LIMITS: HeldLimitsByTab = {
+  unknown: { actions: 2_000, chars: 2_000_000 },
+  announced: { actions: 50_000, chars: 64_000_000 },
+};
 
 interface Held {
   actions: Action[];
@@ -30,13 +40,20 @@ interface Held {
 export class DispatchRegistry {
   private readonly sinks = new Map<string, ActionSink>();
   private readonly held = new Map<string, Held>();
+  /** Tabs the agent has announced and that have not closed since. */
+  private readonly announced = new Set<string>();
   /** Tabs whose held actions were dropped, with how many so far. */
   private readonly dropped = new Map<string, number>();
 
   constructor(
-    private readonly limits: HeldLimits = HELD_LIMITS,
+    private readonly limits: HeldLimitsByTab = HELD_LIMITS,
     private readonly warn: (text: string) => void = (text) => console.warn(text),
   ) {}
+
+  /** The agent has announced the tab: it will register soon, and may hold more until then. */
+  announce(tabId: string): void {
+    this.announced.add(tabId);
+  }
 
   register(tabId: string, sink: ActionSink | null): void {
     if (sink === null) {
@@ -61,7 +78,8 @@ export class DispatchRegistry {
     if (held === undefined) this.held.set(tabId, (held = { actions: [], chars: 0 }));
     held.actions.push(action);
     held.chars += JSON.stringify(action).length;
-    if (held.actions.length > this.limits.actions || held.chars > this.limits.chars) this.drop(tabId, held);
+    const limits = this.announced.has(tabId) ? this.limits.announced : this.limits.unknown;
+    if (held.actions.length > limits.actions || held.chars > limits.chars) this.drop(tabId, held);
   }
 
   /** Drops the tab's sink and everything held for it. */
@@ -69,6 +87,7 @@ export class DispatchRegistry {
     this.sinks.delete(tabId);
     this.held.delete(tabId);
     this.dropped.delete(tabId);
+    this.announced.delete(tabId);
   }
 
   hasSink(tabId: string): boolean {

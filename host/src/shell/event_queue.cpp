@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace veldrane::shell {
 
-EventQueue::EventQueue(std::function<void()> wake, std::size_t room_bytes)
-    : wake_(std::move(wake)), room_bytes_(room_bytes) {}
+EventQueue::EventQueue(std::function<void()> wake, std::size_t room_bytes, std::size_t batch_bytes)
+    : wake_(std::move(wake)), room_bytes_(room_bytes), batch_bytes_(batch_bytes) {}
 
 void EventQueue::emit(std::string_view event, std::string payload_json) {
   push(event, std::move(payload_json), nullptr);
@@ -46,11 +48,19 @@ std::vector<QueuedEvent> EventQueue::take_batch() {
   std::vector<QueuedEvent> batch;
   std::lock_guard lock(mutex_);
   wake_pending_ = false;
-  if (batch_out_ || waiting_.empty()) return batch;
-  batch.swap(waiting_);
-  waiting_bytes_ = 0;
+  if (batch_out_) return batch;
+  // A batch of withdrawn events only is no batch: the next part is taken instead.
+  while (batch.empty() && !waiting_.empty()) {
+    std::size_t bytes = 0;
+    while (!waiting_.empty() && (bytes == 0 || bytes + waiting_.front().payload_json.size() <= batch_bytes_)) {
+      bytes += std::max<std::size_t>(waiting_.front().payload_json.size(), 1);
+      waiting_bytes_ -= waiting_.front().payload_json.size();
+      batch.push_back(std::move(waiting_.front()));
+      waiting_.pop_front();
+    }
+    std::erase_if(batch, [](const QueuedEvent& e) { return e.source && e.source->withdrawn(); });
+  }
   room_.notify_all();
-  std::erase_if(batch, [](const QueuedEvent& e) { return e.source && e.source->withdrawn(); });
   batch_out_ = !batch.empty();
   return batch;
 }

@@ -12,6 +12,7 @@
 #include "shell/host_api.hpp"
 
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,6 +23,10 @@
 namespace veldrane::shell {
 
 inline constexpr std::size_t kEventRoomBytes = 4 << 20;
+// What one batch carries at most (it always carries at least one event): the page
+// runs a batch in one go, and a window that answers within a second on a busy
+// machine needs batches it can run in a fraction of that.
+inline constexpr std::size_t kEventBatchBytes = 1 << 20;
 
 struct QueuedEvent {
   std::string event;
@@ -33,7 +38,8 @@ class EventQueue final : public EventSink {
  public:
   // `wake` asks the main loop to call take_batch() soon; it must be callable from
   // any thread and is called at most once until the next take_batch().
-  explicit EventQueue(std::function<void()> wake, std::size_t room_bytes = kEventRoomBytes);
+  explicit EventQueue(std::function<void()> wake, std::size_t room_bytes = kEventRoomBytes,
+                      std::size_t batch_bytes = kEventBatchBytes);
 
   void emit(std::string_view event, std::string payload_json) override;
   void emit_from(const std::shared_ptr<EventSource>& source, std::string_view event,
@@ -41,9 +47,10 @@ class EventQueue final : public EventSink {
   bool wait_for_room(const EventSource& source) override;
   void withdraw(EventSource& source) override;
 
-  // Main-loop side: every event waiting now, in emission order, without those of
-  // withdrawn sources; empty while the page still has the previous batch. A
-  // non-empty batch must be answered with batch_taken(). Never waits.
+  // Main-loop side: the events waiting now, in emission order, up to batch_bytes,
+  // without those of withdrawn sources; empty while the page still has the
+  // previous batch. A non-empty batch must be answered with batch_taken(), which
+  // wakes the main loop again for what is left. Never waits.
   std::vector<QueuedEvent> take_batch();
   // The page has run the last batch (or never will): the next one may go, and
   // waiting producers may go on.
@@ -57,9 +64,10 @@ class EventQueue final : public EventSink {
 
   std::function<void()> wake_;
   const std::size_t room_bytes_;
+  const std::size_t batch_bytes_;
   mutable std::mutex mutex_;
   std::condition_variable room_;
-  std::vector<QueuedEvent> waiting_;
+  std::deque<QueuedEvent> waiting_;
   std::size_t waiting_bytes_ = 0;
   bool wake_pending_ = false;
   bool batch_out_ = false;

@@ -57,6 +57,24 @@ TEST(EventQueue, NextBatchOnlyAfterThePageTookThePrevious) {
   EXPECT_EQ(wakes, 2) << "nothing left: no wake-up";
 }
 
+// A batch carries at most batch_bytes (and always one event, however large); the
+// rest follows once the page has taken it.
+TEST(EventQueue, BatchesAreCapped) {
+  int wakes = 0;
+  EventQueue queue([&] { ++wakes; }, kEventRoomBytes, /*batch_bytes=*/8);
+  for (const char* payload : {"aaaa", "bbbb", "cccc", "dddddddddddd", "e"}) queue.emit("e", payload);
+  EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"aaaa", "bbbb"}));
+  queue.batch_taken();
+  EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"cccc"}));
+  queue.batch_taken();
+  EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"dddddddddddd"}));
+  queue.batch_taken();
+  EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"e"}));
+  queue.batch_taken();
+  EXPECT_EQ(wakes, 4) << "one wake-up for the first batch, one after each taken batch that left some";
+  EXPECT_EQ(queue.waiting_bytes(), 0u);
+}
+
 // A producer that asks for room waits while more than room_bytes wait for the page,
 // and goes on once the page has taken them.
 TEST(EventQueue, ProducersWaitForRoom) {
@@ -93,6 +111,18 @@ TEST(EventQueue, WithdrawnSourcesEventsAreDropped) {
   queue.emit_from(old_agent, "rpc:event", "old-3");
   queue.emit_from(new_agent, "rpc:event", "new-1");
   EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"shell", "new-1"}));
+}
+
+// When a whole batch's worth belonged to a withdrawn source, the next part goes instead.
+TEST(EventQueue, ABatchOfWithdrawnEventsIsSkipped) {
+  EventQueue queue([] {}, kEventRoomBytes, /*batch_bytes=*/4);
+  auto old_agent = std::make_shared<EventSource>();
+  queue.emit_from(old_agent, "rpc:event", "old1");
+  queue.emit_from(old_agent, "rpc:event", "old2");
+  queue.emit("window:focus", "new1");
+  queue.withdraw(*old_agent);
+  EXPECT_EQ(payloads(queue.take_batch()), (std::vector<std::string>{"new1"}));
+  EXPECT_EQ(queue.waiting_bytes(), 0u);
 }
 
 // Producers on several threads, a consumer that behaves like the main loop and the
