@@ -17,8 +17,8 @@ import { Thread, useThreadState } from "../thread/thread";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
 import { toggleCurrency } from "../status/currency";
-import { StatusBar } from "../status/status-bar";
-import { ContextPanel } from "../context/context-panel";
+import { StatusBar, statusBarInputs } from "../status/status-bar";
+import { ContextPanel, contextPanelInputs } from "../context/context-panel";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -126,25 +126,14 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           <ContextPanel
             className="tab-context"
             collapsed={runtime.contextPanelCollapsed}
-            settings={state.settings}
-            usage={state.usage}
-            sessionFiles={state.sessionFiles}
-            mcpSpecs={state.mcpSpecs}
-            mcpBridged={state.mcpBridged}
-            memory={state.memory}
-            memoryDetail={state.memoryDetail}
+            {...contextPanelInputs(state)}
             ops={ops}
           />
         </div>
         {/* Mount point: the status bar, with the jobs popover (ui.jobsOpen) and the style menu inside it. */}
         <StatusBar
           className="tab-status"
-          ready={state.ready}
-          busy={state.busy}
-          settings={state.settings}
-          usage={state.usage}
-          balance={state.balance}
-          jobs={state.jobs}
+          {...statusBarInputs(state)}
           jobsOpen={ui.jobsOpen}
           workspaceDir={runtime.workspaceDir}
           ops={ops}
