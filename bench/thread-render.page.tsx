@@ -12,8 +12,8 @@ import { createInitialState } from "../src/state/initial-state.ts";
 import { reduce } from "../src/state/reduce.ts";
 import type { ChatMessage, SessionFile, State } from "../src/state/types.ts";
 import type { IncomingEvent, JobInfo } from "../src/protocol.ts";
-import { ContextPanel } from "../src/ui/context/context-panel.tsx";
-import { StatusBar, type StatusBarOps } from "../src/ui/status/status-bar.tsx";
+import { ContextPanel, contextPanelInputs } from "../src/ui/context/context-panel.tsx";
+import { StatusBar, statusBarInputs, type StatusBarOps } from "../src/ui/status/status-bar.tsx";
 import { Thread, useThreadState, type ThreadOps } from "../src/ui/thread/thread.tsx";
 
 // 200 KB in 20 seconds at 60 frames per second, as the root hands it over: one batch per frame.
@@ -175,32 +175,17 @@ function BenchTab({ state, chrome, onThreadCommit }: { state: State; chrome: boo
         <main style={{ flex: 1, display: "flex", flexDirection: "column", minWidth: 0, minHeight: 0 }}>
           {thread}
         </main>
-        {chrome && (
-          <ContextPanel
-            collapsed={false}
-            settings={state.settings}
-            usage={state.usage}
-            sessionFiles={state.sessionFiles}
-            mcpSpecs={state.mcpSpecs}
-            mcpBridged={state.mcpBridged}
-            memory={state.memory}
-            memoryDetail={state.memoryDetail}
-            ops={panelOps}
-          />
+        {/* Without them, empty boxes of their size: the thread is laid out at the same width either way. */}
+        {chrome ? (
+          <ContextPanel collapsed={false} {...contextPanelInputs(state)} ops={panelOps} />
+        ) : (
+          <div style={{ flex: "none", width: "var(--ctx-width, 300px)" }} />
         )}
       </div>
-      {chrome && (
-        <StatusBar
-          ready={state.ready}
-          busy={state.busy}
-          settings={state.settings}
-          usage={state.usage}
-          balance={state.balance}
-          jobs={state.jobs}
-          jobsOpen={false}
-          workspaceDir="/w/bench"
-          ops={noopStatusOps}
-        />
+      {chrome ? (
+        <StatusBar {...statusBarInputs(state)} jobsOpen={false} workspaceDir="/w/bench" ops={noopStatusOps} />
+      ) : (
+        <div style={{ height: 27 }} />
       )}
     </div>
   );
@@ -230,10 +215,14 @@ function chromeStartState(): State {
 }
 
 export interface ChromeRun {
-  /** Per frame: the streamed text's render plus the usage event's render, each with layout. */
+  /** Per frame: the streamed text's render, the usage event's render, then the frame's layout. */
   frames: number[];
-  /** The usage event's render alone. */
+  /** The streamed text's React render and commit alone. */
+  text: number[];
+  /** The usage event's React render and commit alone. */
   usage: number[];
+  /** The frame's layout alone. */
+  layout: number[];
   /** Thread commits caused by usage events (they must stay 0). */
   threadCommitsOnUsage: number;
   /** Thread commits caused by streamed text. */
@@ -251,52 +240,69 @@ async function streamWithUsage(chrome: boolean, chars: number): Promise<ChromeRu
   let commits = 0;
   const onThreadCommit = () => void commits++;
   let state = chromeStartState();
-  const draw = () => {
+  const render = () => {
     const t0 = performance.now();
     flushSync(() => root.render(<BenchTab state={state} chrome={chrome} onThreadCommit={onThreadCommit} />));
+    return performance.now() - t0;
+  };
+  const layout = () => {
+    const t0 = performance.now();
     void rootEl.scrollHeight;
     return performance.now() - t0;
   };
   const incoming = (event: Record<string, unknown>) =>
     reduce(state, { t: "incoming", event: { tabId: "bench", ...event } as IncomingEvent });
-  draw();
+  render();
+  layout();
   await frame();
-  const run: ChromeRun = { frames: [], usage: [], threadCommitsOnUsage: 0, threadCommitsOnText: 0 };
+  const run: ChromeRun = { frames: [], text: [], usage: [], layout: [], threadCommitsOnUsage: 0, threadCommitsOnText: 0 };
   let n = 0;
   for (let at = 0; at < answer.length; at += CHUNK, n++) {
     state = reduce(state, { t: "batch_delta", items: [{ turn: TURN, channel: "content", text: answer.slice(at, at + CHUNK) }] });
     let before = commits;
-    const text = draw();
+    const text = render();
     run.threadCommitsOnText += commits - before;
     state =
       n % 30 === 29
         ? incoming({ type: "model.final", turn: TURN, usage: { prompt_tokens: 30_000 + n, prompt_cache_hit_tokens: 24_000, completion_tokens: n }, costUsd: 0.0004 })
         : incoming({ type: "$ctx_breakdown", reservedTokens: 18_000, logTokens: 9000 + n * 40 });
     before = commits;
-    const usage = draw();
+    const usage = render();
     run.threadCommitsOnUsage += commits - before;
-    run.frames.push(text + usage);
+    // One layout per frame, as the page gets after both changes.
+    const laidOut = layout();
+    run.frames.push(text + usage + laidOut);
+    run.text.push(text);
     run.usage.push(usage);
+    run.layout.push(laidOut);
     await frame();
   }
   root.unmount();
   return run;
 }
 
-/** Alternating without and with, so a change in the machine's load weighs on both alike. */
+/**
+ * Alternating without and with, four times each over the answer's first 30 KB,
+ * so a change in the machine's load weighs on both alike.
+ */
 async function chromeComparison(): Promise<{ without: ChromeRun; with: ChromeRun; chars: number }> {
-  const chars = Math.min(60_000, longAnswer().length);
+  const chars = Math.min(30_000, longAnswer().length);
   const merge = (a: ChromeRun, b: ChromeRun): ChromeRun => ({
     frames: [...a.frames, ...b.frames],
+    text: [...a.text, ...b.text],
     usage: [...a.usage, ...b.usage],
+    layout: [...a.layout, ...b.layout],
     threadCommitsOnUsage: a.threadCommitsOnUsage + b.threadCommitsOnUsage,
     threadCommitsOnText: a.threadCommitsOnText + b.threadCommitsOnText,
   });
-  const a1 = await streamWithUsage(false, chars);
-  const b1 = await streamWithUsage(true, chars);
-  const b2 = await streamWithUsage(true, chars);
-  const a2 = await streamWithUsage(false, chars);
-  return { without: merge(a1, a2), with: merge(b1, b2), chars };
+  let without: ChromeRun | null = null;
+  let withBars: ChromeRun | null = null;
+  for (const chrome of [false, true, true, false, false, true, true, false]) {
+    const run = await streamWithUsage(chrome, chars);
+    if (chrome) withBars = withBars ? merge(withBars, run) : run;
+    else without = without ? merge(without, run) : run;
+  }
+  return { without: without!, with: withBars!, chars };
 }
 
 async function run() {

@@ -16,9 +16,11 @@
 // frame, plus how often the earlier answers' DOM changed meanwhile (it must
 // stay 0). Then the same stream, with a usage event after every frame's text
 // (a context breakdown, every 30th frame a model call's usage), timed with and
-// without the status bar and the context panel beside the thread, alternating
-// (without, with, with, without) over the answer's first 60 KB; and how often
-// the usage events redrew the thread (it must stay 0).
+// without the status bar and the context panel beside the thread (without
+// them, empty boxes of their size), alternating (without, with, with, without,
+// twice) over the answer's first 30 KB: each frame is the text's render, the
+// usage event's render and one layout. Also how often the usage events redrew
+// the thread: only when a model call's end settles the streaming message.
 // Needs /usr/bin/chromium (Debian package "chromium").
 
 import { spawn } from "node:child_process";
@@ -46,7 +48,9 @@ interface Run {
 }
 interface ChromeRun {
   frames: number[];
+  text: number[];
   usage: number[];
+  layout: number[];
   threadCommitsOnUsage: number;
   threadCommitsOnText: number;
 }
@@ -142,7 +146,17 @@ try {
   server.close();
 }
 
-rmSync(work, { recursive: true, force: true });
+// Chromium may still be writing its profile as it ends: wait for it, then remove what is left.
+if (chrome.exitCode === null && chrome.signalCode === null) {
+  await new Promise<void>((ended) => {
+    const timer = setTimeout(ended, 10_000);
+    chrome.once("exit", () => {
+      clearTimeout(timer);
+      ended();
+    });
+  });
+}
+rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 if (result.error) throw new Error(result.error);
 
 const median = (xs: number[]) => {
@@ -197,21 +211,23 @@ const pct = (xs: number[], p: number) => {
 const bars = result.chrome;
 console.log("");
 console.log(
-  `with a usage event after every frame's text, ${(bars.chars / 1000).toFixed(0)} KB streamed twice each way ` +
-    `(frame = the text's render + the usage event's render, each with layout):`,
+  `with a usage event after every frame's text, ${(bars.chars / 1000).toFixed(0)} KB streamed four times each way ` +
+    `(frame = the text's render + the usage event's render + one layout; React = render and commit):`,
 );
-console.log("                          │ frame median    p90    max │ usage event median    p90 │ thread redraws by usage / by text");
-console.log("──────────────────────────┼─────────────────────────────┼───────────────────────────┼──────────────────────────────────");
+console.log("                            │ frame median    p90 │ text React │ usage event React median    p90 │ layout median │ thread redraws by usage / by text");
+console.log("────────────────────────────┼─────────────────────┼────────────┼──────────────────────────────────┼───────────────┼──────────────────────────────────");
 for (const [label, r] of [
   ["thread alone", bars.without],
   ["thread + status bar + panel", bars.with],
 ] as const) {
   console.log(
-    `${label.padStart(25)} │ ${fmt(median(r.frames))} ${fmt(pct(r.frames, 0.9))} ${fmt(Math.max(...r.frames))} │ ` +
-      `${fmt(median(r.usage))}        ${fmt(pct(r.usage, 0.9))} │ ${String(r.threadCommitsOnUsage).padStart(6)} / ${r.threadCommitsOnText}`,
+    `${label.padStart(27)} │ ${fmt(median(r.frames))} ${fmt(pct(r.frames, 0.9))}     │ ${fmt(median(r.text))}    │ ${fmt(median(r.usage))}              ${fmt(pct(r.usage, 0.9))}    │ ` +
+      `${fmt(median(r.layout))}       │ ${String(r.threadCommitsOnUsage).padStart(6)} / ${r.threadCommitsOnText}`,
   );
 }
 console.log(
   `the bar and the panel add ${(median(bars.with.frames) - median(bars.without.frames)).toFixed(2)} ms to the median frame ` +
-    `(${(median(bars.with.usage) - median(bars.without.usage)).toFixed(2)} ms of it in the usage event's render)`,
+    `(text's React ${(median(bars.with.text) - median(bars.without.text)).toFixed(2)} ms, ` +
+    `usage event's React ${(median(bars.with.usage) - median(bars.without.usage)).toFixed(2)} ms, ` +
+    `layout ${(median(bars.with.layout) - median(bars.without.layout)).toFixed(2)} ms)`,
 );

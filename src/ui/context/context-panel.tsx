@@ -6,7 +6,7 @@ import { memo, useState } from "react";
 import { t, useLang, type TKey } from "../../i18n";
 import type { McpSpecInfo, MemoryDetail, MemoryEntryInfo } from "../../protocol";
 import type { TabOperations } from "../../runtime";
-import type { SessionFile, Settings, UsageStats } from "../../state";
+import type { SessionFile, Settings, State, UsageStats } from "../../state";
 import { PanelErrorBoundary } from "../frame/error-boundary";
 import { FilesTab } from "./files-tab";
 import { GaugeBar } from "./gauge-bar";
@@ -24,11 +24,8 @@ const TABS: readonly { id: ContextTab; label: TKey }[] = [
   { id: "rules", label: "contextPanel.rulesTab" },
 ];
 
-export interface ContextPanelProps {
-  /** Placed by the tab's layout. */
-  className?: string;
-  /** Hidden, not unmounted, while its column is collapsed. */
-  collapsed: boolean;
+/** The parts of a tab's state the panel shows; each keeps its identity until it changes. */
+export interface ContextPanelInputs {
   settings: Settings | null;
   usage: UsageStats;
   sessionFiles: readonly SessionFile[];
@@ -36,6 +33,18 @@ export interface ContextPanelProps {
   mcpBridged: boolean;
   memory: readonly MemoryEntryInfo[];
   memoryDetail: MemoryDetail | null;
+}
+
+export function contextPanelInputs(state: State): ContextPanelInputs {
+  const { settings, usage, sessionFiles, mcpSpecs, mcpBridged, memory, memoryDetail } = state;
+  return { settings, usage, sessionFiles, mcpSpecs, mcpBridged, memory, memoryDetail };
+}
+
+export interface ContextPanelProps extends ContextPanelInputs {
+  /** Placed by the tab's layout. */
+  className?: string;
+  /** Hidden, not unmounted, while its column is collapsed. */
+  collapsed: boolean;
   ops: Pick<TabOperations, "readMemory">;
 }
 

@@ -4,6 +4,7 @@
 import { memo, useCallback, useMemo, useRef, type CSSProperties } from "react";
 import { Copy, ExternalLink, File, FolderClosed } from "lucide-react";
 import { t, useLang } from "../../i18n";
+import { BlockHead } from "./block-head";
 import { copyText } from "../../markdown/open-target";
 import type { SessionFile } from "../../state";
 import { openContextFile } from "./open-file";
@@ -73,10 +74,10 @@ export const FilesTab = memo(function FilesTab({ files, workspaceDir, editor }: 
   const open = useCallback((path: string) => openContextFile(workspaceDir, editor, path), [workspaceDir, editor]);
   return (
     <section className="ctx-block" data-testid="ctx-files">
-      <div className="ctx-block-head">
-        <span className="ctx-block-title">{t("contextPanel.filesTitle")}</span>
-        <span className="ctx-block-meta">{files.length > 0 ? t("contextPanel.filesCount", { count: files.length }) : "—"}</span>
-      </div>
+      <BlockHead
+        title={t("contextPanel.filesTitle")}
+        meta={files.length > 0 ? t("contextPanel.filesCount", { count: files.length }) : "—"}
+      />
       {nodes.length === 0 ? (
         <p className="ctx-empty">{t("contextPanel.noFilesMsg")}</p>
       ) : (

@@ -3,6 +3,7 @@
 // the tab's state.
 import { memo } from "react";
 import { t, useLang } from "../../i18n";
+import { BlockHead } from "./block-head";
 import type { MemoryDetail, MemoryEntryInfo } from "../../protocol";
 
 export interface MemoryTabProps {
@@ -16,10 +17,10 @@ export const MemoryTab = memo(function MemoryTab({ entries, detail, onRead }: Me
   const list = Array.isArray(entries) ? entries.filter((e) => typeof e === "object" && e !== null) : [];
   return (
     <section className="ctx-block" data-testid="ctx-memory">
-      <div className="ctx-block-head">
-        <span className="ctx-block-title">{t("contextPanel.memoryTitle")}</span>
-        <span className="ctx-block-meta">{list.length > 0 ? t("contextPanel.itemCount", { count: list.length }) : "—"}</span>
-      </div>
+      <BlockHead
+        title={t("contextPanel.memoryTitle")}
+        meta={list.length > 0 ? t("contextPanel.itemCount", { count: list.length }) : "—"}
+      />
       {list.length === 0 ? (
         <p className="ctx-empty">{t("contextPanel.noMemoriesMsg")}</p>
       ) : (

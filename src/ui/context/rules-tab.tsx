@@ -1,16 +1,14 @@
 // What the current edit mode lets the agent do without asking.
 import { memo } from "react";
 import { t, useLang } from "../../i18n";
+import { BlockHead } from "./block-head";
 import { autoApprovalRules } from "./rules";
 
 export const RulesTab = memo(function RulesTab({ editMode }: { editMode?: string }) {
   useLang();
   return (
     <section className="ctx-block" data-testid="ctx-rules">
-      <div className="ctx-block-head">
-        <span className="ctx-block-title">{t("contextPanel.autoApproveTitle")}</span>
-        <span className="ctx-block-meta">{editMode || "review"}</span>
-      </div>
+      <BlockHead title={t("contextPanel.autoApproveTitle")} meta={editMode || "review"} />
       <ul className="ctx-list">
         {autoApprovalRules(editMode).map((rule) => (
           <li key={rule.description} className="ctx-rule" data-verdict={rule.verdict}>

@@ -2,6 +2,7 @@
 import { memo } from "react";
 import { Wrench } from "lucide-react";
 import { t, useLang } from "../../i18n";
+import { BlockHead } from "./block-head";
 import type { McpSpecInfo } from "../../protocol";
 import { mcpDot, mcpEntries, mcpReadyLabel, mcpStatusWord } from "./mcp";
 
@@ -10,12 +11,7 @@ export const ToolsTab = memo(function ToolsTab({ specs, bridged }: { specs: read
   const entries = mcpEntries(specs);
   return (
     <section className="ctx-block" data-testid="ctx-tools">
-      <div className="ctx-block-head">
-        <span className="ctx-block-title">{t("contextPanel.mcpTitle")}</span>
-        <span className="ctx-block-meta" data-testid="ctx-mcp-ready">
-          {mcpReadyLabel(entries, bridged)}
-        </span>
-      </div>
+      <BlockHead title={t("contextPanel.mcpTitle")} meta={mcpReadyLabel(entries, bridged)} metaTestId="ctx-mcp-ready" />
       {entries.length === 0 ? (
         <p className="ctx-empty">{t("contextPanel.mcpEmpty")}</p>
       ) : (

@@ -2,12 +2,12 @@
 // right jobs, workspace, model, balance and style. It is redrawn only when
 // one of its inputs changes (usage, settings, balance, jobs, readiness), never
 // by streamed text, and its updates never reach the thread.
-import { memo, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { memo, useRef, useState, type MouseEvent, type ReactNode, type Ref } from "react";
 import { Brain, Coins, Folder, Moon, Sun, Zap } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { JobInfo } from "../../protocol";
 import type { TabOperations } from "../../runtime";
-import type { Balance, Settings, UsageStats } from "../../state";
+import type { Balance, Settings, State, UsageStats } from "../../state";
 import { useAppearance } from "../../appearance/theme";
 import { localizeShortcutText } from "../common/shortcut";
 import { useCurrency, toggleCurrency } from "./currency";
@@ -33,15 +33,24 @@ export type StatusBarOps = Pick<
   "toggleJobs" | "closeJobs" | "stopJob" | "stopAllJobs" | "openWorkspacePopover" | "openSettings"
 >;
 
-export interface StatusBarProps {
-  /** Placed by the tab's layout. */
-  className?: string;
+/** The parts of a tab's state the bar shows; each keeps its identity until it changes. */
+export interface StatusBarInputs {
   ready: boolean;
   busy: boolean;
   settings: Settings | null;
   usage: UsageStats;
   balance: Balance | null;
   jobs: readonly JobInfo[];
+}
+
+export function statusBarInputs(state: State): StatusBarInputs {
+  const { ready, busy, settings, usage, balance, jobs } = state;
+  return { ready, busy, settings, usage, balance, jobs };
+}
+
+export interface StatusBarProps extends StatusBarInputs {
+  /** Placed by the tab's layout. */
+  className?: string;
   jobsOpen: boolean;
   workspaceDir?: string;
   ops: StatusBarOps;
@@ -54,7 +63,7 @@ function Segment(props: {
   title: string;
   onClick?: (e: MouseEvent<HTMLButtonElement>) => void;
   active?: boolean;
-  buttonRef?: React.Ref<HTMLButtonElement>;
+  buttonRef?: Ref<HTMLButtonElement>;
   children: ReactNode;
 }) {
   const { testId, title, onClick, active, buttonRef, children } = props;

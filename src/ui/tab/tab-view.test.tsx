@@ -42,7 +42,8 @@ function renderTabs(focusedId: string, ids: string[] = ["a", "b"]) {
     act(() => sinks.get(tabId)!({ t: "incoming", event: { tabId, ...event } as IncomingEvent }));
   const windowOf = (tabId: string) =>
     screen.getAllByTestId("tab-runtime").find((el) => el.dataset.tabId === tabId) as HTMLElement;
-  return { emit, windowOf };
+  const deliver = (tabId: string, action: Parameters<ActionSink>[0]) => act(() => sinks.get(tabId)!(action));
+  return { emit, windowOf, deliver };
 }
 
 describe("TabView", () => {
@@ -97,6 +98,18 @@ describe("TabView", () => {
     fireEvent.change(input, { target: { value: "/effort low" } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect(within(windowOf("a")).getByRole("status").textContent).toBe("Effort → low");
+  });
+
+  it("the connection segment follows the agent: Offline at its exit, Online again once a tab is ready", () => {
+    const { emit, windowOf, deliver } = renderTabs("a", ["a"]);
+    const connection = () => within(windowOf("a")).getByTestId("sb-connection-state").textContent;
+    expect(connection()).toBe("Offline");
+    emit("a", { type: "$ready" });
+    expect(connection()).toBe("Online");
+    deliver("a", { t: "rpc_exit", code: 137 });
+    expect(connection()).toBe("Offline");
+    emit("a", { type: "$ready" });
+    expect(connection()).toBe("Online");
   });
 
   it("Ctrl+J opens the jobs popover, and Escape during a turn closes it without aborting the turn", () => {

@@ -24,8 +24,8 @@ import { SettingsModal } from "../settings/settings-modal";
 import { CommandPalette } from "../palette/palette";
 import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
-import { StatusBar } from "../status/status-bar";
-import { ContextPanel } from "../context/context-panel";
+import { StatusBar, statusBarInputs } from "../status/status-bar";
+import { ContextPanel, contextPanelInputs } from "../context/context-panel";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -149,25 +149,14 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           <ContextPanel
             className="tab-context"
             collapsed={runtime.contextPanelCollapsed}
-            settings={state.settings}
-            usage={state.usage}
-            sessionFiles={state.sessionFiles}
-            mcpSpecs={state.mcpSpecs}
-            mcpBridged={state.mcpBridged}
-            memory={state.memory}
-            memoryDetail={state.memoryDetail}
+            {...contextPanelInputs(state)}
             ops={ops}
           />
         </aside>
         <div className="tab-area-status">
           <StatusBar
             className="tab-status"
-            ready={state.ready}
-            busy={state.busy}
-            settings={state.settings}
-            usage={state.usage}
-            balance={state.balance}
-            jobs={state.jobs}
+            {...statusBarInputs(state)}
             jobsOpen={ui.jobsOpen}
             workspaceDir={runtime.workspaceDir}
             ops={ops}
