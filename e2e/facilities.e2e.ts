@@ -203,10 +203,17 @@ describe("application, events and updater", () => {
     });
   });
 
-  it("has no updater in this build", async () => {
-    for (const name of ["updater.check", "updater.downloadAndInstall"]) {
-      expect(await hostCall(app.driver, name)).toEqual({ ok: false, error: "updater not available in this build" });
-    }
+  it("updates: the check asks the configured server, and a build folder is never replaced", async () => {
+    // The launcher points the updater at a port where nothing listens.
+    const check = await hostCall<null>(app.driver, "updater.check");
+    expect(check.ok).toBe(false);
+    expect(!check.ok && check.error).toMatch(
+      /^no update server answered usefully \(http:\/\/127\.0\.0\.1:9\/latest\.json: cannot reach the server/,
+    );
+    expect(await hostCall(app.driver, "updater.downloadAndInstall")).toEqual({
+      ok: false,
+      error: "this copy runs from its build folder, not from an installed release, and cannot replace itself",
+    });
   });
 });
 

@@ -113,6 +113,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
     NO_AT_BRIDGE: "1",
     // The web process may still be writing its shader cache when the home is removed.
     MESA_SHADER_CACHE_DISABLE: "true",
+    // The start-up update check asks no real server (nothing listens there).
+    VELDRANE_UPDATE_ENDPOINTS: "http://127.0.0.1:9/latest.json",
     ...options.env,
   };
   const server = await startWebDriver(env);

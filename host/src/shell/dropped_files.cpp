@@ -1,5 +1,7 @@
 #include "shell/dropped_files.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <optional>
 
 namespace veldrane::shell {
@@ -62,19 +64,9 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> local_path(std::string_view uri) {
   constexpr std::string_view scheme = "file:";
-  if (!starts_with_ci(uri, scheme)) return std::nullopt;
+  if (!platform::starts_with_ignoring_case(uri, scheme)) return std::nullopt;
   std::string_view rest = uri.substr(scheme.size());
   // "file:/path" has no authority; "file://host/path" names a host.
   if (rest.starts_with("//")) {

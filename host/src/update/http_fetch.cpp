@@ -1,9 +1,10 @@
 #include "update/http_fetch.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -76,20 +77,12 @@ std::size_t on_body(char* data, std::size_t, std::size_t size, void* user) {
   return size;
 }
 
-bool has_prefix_ignoring_case(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 std::size_t on_header(char* data, std::size_t, std::size_t size, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const std::string_view line(data, size);
-  if (has_prefix_ignoring_case(line, "http/")) {
+  if (platform::starts_with_ignoring_case(line, "http/")) {
     t.length_header.reset();  // a new response (after a redirect or a 100 Continue)
-  } else if (has_prefix_ignoring_case(line, "content-length:")) {
+  } else if (platform::starts_with_ignoring_case(line, "content-length:")) {
     std::string_view value = line.substr(15);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     std::uint64_t length = 0;

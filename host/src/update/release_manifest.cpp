@@ -1,5 +1,7 @@
 #include "update/release_manifest.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace veldrane::update {
@@ -11,16 +13,6 @@ std::optional<std::string> optional_text(const json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
-}
-
-bool has_prefix_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 // Parses and checks the document; on success `document` holds it.
@@ -76,9 +68,9 @@ std::string_view this_platform() {
 
 bool is_fetchable_url(std::string_view url, bool allow_http) {
   std::string_view rest;
-  if (has_prefix_ignoring_case(url, "https://")) {
+  if (platform::starts_with_ignoring_case(url, "https://")) {
     rest = url.substr(8);
-  } else if (allow_http && has_prefix_ignoring_case(url, "http://")) {
+  } else if (allow_http && platform::starts_with_ignoring_case(url, "http://")) {
     rest = url.substr(7);
   } else {
     return false;

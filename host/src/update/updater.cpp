@@ -109,6 +109,24 @@ Status put_in_place(Updater::State& state, const VerifiedPackage& package) {
                       *state.steps);
 }
 
+// Why a download or an installation cannot start now: this copy is not the
+// updater's to replace, `missing` names what is not there yet, or one runs.
+std::optional<std::string> cannot_start(const Updater::State& state, const char* missing) {
+  if (auto why = why_not_installable(state.site)) return why;
+  if (missing) return std::string(missing);
+  if (state.busy) return std::string("an update is already being downloaded or installed");
+  return std::nullopt;
+}
+
+// The last step of an installation, on the main thread: the reply tells how it went.
+auto answer_with(std::shared_ptr<Updater::State> state, Reply reply) {
+  return [state = std::move(state), reply = std::make_shared<Reply>(std::move(reply))](Status outcome) {
+    state->busy = false;
+    if (!outcome) return reply->fail(outcome.error());
+    reply->ok();
+  };
+}
+
 // Runs `work` on a worker thread and then `done` with its result on the main
 // thread. `done` may hold the reply: it never leaves the main thread's hands
 // except inside the posted task.
@@ -155,9 +173,9 @@ void Updater::check(Reply reply) {
 
 void Updater::download(Reply reply) {
   auto state = state_;
-  if (auto why = why_not_installable(state->site)) return reply.fail(*why);
-  if (!state->offered) return reply.fail("there is no update to download: check for one first");
-  if (state->busy) return reply.fail("an update is already being downloaded or installed");
+  if (auto why = cannot_start(*state, state->offered ? nullptr : "there is no update to download: check for one first")) {
+    return reply.fail(*why);
+  }
   state->busy = true;
   in_background(
       state, [state, release = *state->offered] { return fetch(*state, release); },
@@ -171,24 +189,21 @@ void Updater::download(Reply reply) {
 
 void Updater::install(Reply reply) {
   auto state = state_;
-  if (auto why = why_not_installable(state->site)) return reply.fail(*why);
-  if (!state->downloaded) return reply.fail("there is no downloaded update to install: download it first");
-  if (state->busy) return reply.fail("an update is already being downloaded or installed");
+  if (auto why = cannot_start(*state, state->downloaded ? nullptr
+                                                        : "there is no downloaded update to install: download it first")) {
+    return reply.fail(*why);
+  }
   state->busy = true;
   in_background(
       state, [state, package = std::exchange(state->downloaded, nullptr)] { return put_in_place(*state, *package); },
-      [state, reply = std::make_shared<Reply>(std::move(reply))](Status installed) {
-        state->busy = false;
-        if (!installed) return reply->fail(installed.error());
-        reply->ok();
-      });
+      answer_with(state, std::move(reply)));
 }
 
 void Updater::download_and_install(Reply reply) {
   auto state = state_;
-  if (auto why = why_not_installable(state->site)) return reply.fail(*why);
-  if (!state->offered) return reply.fail("there is no update to install: check for one first");
-  if (state->busy) return reply.fail("an update is already being downloaded or installed");
+  if (auto why = cannot_start(*state, state->offered ? nullptr : "there is no update to install: check for one first")) {
+    return reply.fail(*why);
+  }
   state->busy = true;
   in_background(
       state,
@@ -197,11 +212,7 @@ void Updater::download_and_install(Reply reply) {
         if (!package) return failed(package.error());
         return put_in_place(*state, *package);
       },
-      [state, reply = std::make_shared<Reply>(std::move(reply))](Status installed) {
-        state->busy = false;
-        if (!installed) return reply->fail(installed.error());
-        reply->ok();
-      });
+      answer_with(state, std::move(reply)));
 }
 
 }  // namespace veldrane::update

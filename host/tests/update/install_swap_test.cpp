@@ -2,6 +2,7 @@
 
 #include "../rpc/temp_dir.hpp"
 #include "minisign_tool.hpp"
+#include "test_install.hpp"
 #include "test_tarball.hpp"
 #include "platform/file_descriptor.hpp"
 #include "update/install_record.hpp"
@@ -77,10 +78,7 @@ class InstallOver : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = dir_.folder("apps/veldrane");
-    write_file(root_ / "install.json",
-               R"({"product": "Veldrane", "version": "0.53.0", "platform": "linux-x86_64", "kind": "tarball"})");
-    write_file(root_ / "bin/veldrane", "old program");
-    fs::permissions(root_ / "bin/veldrane", fs::perms(0755));
+    testing::write_old_install(root_);
     write_file(root_ / "settings-the-user-left-here", "kept only by the old copy");
   }
 
@@ -91,11 +89,7 @@ class InstallOver : public ::testing::Test {
     return install_over(fd.get(), root_, {"0.54.0", "linux-x86_64"}, steps);
   }
 
-  std::set<std::string> beside_install() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_.parent_path())) names.insert(entry.path().filename());
-    return names;
-  }
+  std::set<std::string> beside_install() const { return testing::names_beside(root_); }
 
   void expect_old_install_intact() {
     EXPECT_EQ(read_file(root_ / "bin/veldrane"), "old program");

@@ -11,12 +11,9 @@ namespace {
 
 using rpc::testing::TempDir;
 using testing::base64;
+using testing::bytes_of;
 using testing::MinisignToolKey;
 using testing::TestSigner;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // The verdict of checking `signature_text` over `message` with `public_key_file`.
 Status check(std::string_view public_key_file, std::string_view signature_text, std::string_view message) {

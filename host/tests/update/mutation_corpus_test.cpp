@@ -8,6 +8,7 @@
 #include "../rpc/temp_dir.hpp"
 #include "minisign_tool.hpp"
 #include "release_server.hpp"
+#include "test_install.hpp"
 #include "test_main_loop.hpp"
 #include "test_tarball.hpp"
 #include "update/minisign.hpp"
@@ -25,12 +26,9 @@ namespace fs = std::filesystem;
 using rpc::testing::TempDir;
 using std::chrono::milliseconds;
 using testing::base64;
+using testing::bytes_of;
 using testing::MinisignToolKey;
 using testing::read_file;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // Tallies cases; names the ones that were not refused.
 struct Corpus {
@@ -130,10 +128,7 @@ class BadReleases : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = dir_.folder("apps/veldrane");
-    testing::write_file(root_ / "install.json",
-                        R"({"product": "Veldrane", "version": "0.53.0", "platform": "linux-x86_64", "kind": "tarball"})");
-    testing::write_file(root_ / "bin/veldrane", "old program");
-    fs::permissions(root_ / "bin/veldrane", fs::perms(0755));
+    testing::write_old_install(root_);
     package_ = testing::make_tarball(testing::release_entries("0.54.0"));
   }
 
@@ -154,9 +149,8 @@ class BadReleases : public ::testing::Test {
   }
 
   bool untouched() {
-    std::size_t beside = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_.parent_path())) ++beside;
-    return read_file(root_ / "bin/veldrane") == "old program" && beside == 1;
+    return read_file(root_ / "bin/veldrane") == "old program" &&
+           testing::names_beside(root_) == std::set<std::string>{"veldrane"};
   }
 
   TempDir dir_;

@@ -4,6 +4,7 @@
 #include "../rpc/temp_dir.hpp"
 #include "minisign_tool.hpp"
 #include "release_server.hpp"
+#include "test_install.hpp"
 #include "test_main_loop.hpp"
 #include "test_tarball.hpp"
 
@@ -24,16 +25,12 @@ using testing::make_tarball;
 using testing::read_file;
 using testing::release_entries;
 using testing::ReleaseServer;
-using testing::write_file;
 
 class UpdaterFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = dir_.folder("apps/veldrane");
-    write_file(root_ / "install.json",
-               R"({"product": "Veldrane", "version": "0.53.0", "platform": "linux-x86_64", "kind": "tarball"})");
-    write_file(root_ / "bin/veldrane", "old program");
-    fs::permissions(root_ / "bin/veldrane", fs::perms(0755));
+    testing::write_old_install(root_);
     package_ = make_tarball(release_entries("0.54.0"));
   }
 
@@ -48,11 +45,7 @@ class UpdaterFlow : public ::testing::Test {
     return answer;
   }
 
-  std::set<std::string> beside_install() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_.parent_path())) names.insert(entry.path().filename());
-    return names;
-  }
+  std::set<std::string> beside_install() const { return testing::names_beside(root_); }
 
   TempDir dir_;
   fs::path root_;

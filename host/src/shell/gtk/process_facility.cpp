@@ -34,6 +34,9 @@ void register_process_facility(GtkAppShell& shell) {
     arguments.push_back(nullptr);
 
     shell.prepare_to_leave();
+    // The web process would outlive the program it served and end with an
+    // error once it noticed; the page is going away anyway.
+    if (WebKitWebView* view = shell.view()) webkit_web_view_terminate_web_process(view);
     execv(executable.c_str(), arguments.data());
     execv("/proc/self/exe", arguments.data());
     reply.fail(std::string("process.relaunch: ") + std::strerror(errno));
