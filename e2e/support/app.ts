@@ -17,6 +17,11 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   /** Files to create in the private home before start, by path relative to it. */
   prepare?: (home: AppHome) => void;
+  /**
+   * The home of an earlier run (from `makeAppHome`), for a restart that finds what that run
+   * stored; the caller removes it when done.
+   */
+  home?: AppHome;
 }
 
 export interface AppHome {
@@ -40,7 +45,8 @@ export interface App {
   close(): Promise<void>;
 }
 
-function makeHome(): AppHome {
+/** A fresh private home; `launchApp` makes one itself unless it is given one. */
+export function makeAppHome(): AppHome {
   const root = mkdtempSync(join(tmpdir(), "veldrane-e2e-"));
   const home: AppHome = {
     root,
@@ -87,7 +93,10 @@ async function waitForBridge(driver: WebDriver): Promise<void> {
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<App> {
-  const home = makeHome();
+  const home = options.home ?? makeAppHome();
+  const removeHome = () => {
+    if (!options.home) rmSync(home.root, { recursive: true, force: true });
+  };
   options.prepare?.(home);
   const env: NodeJS.ProcessEnv = {
     ...process.env,
@@ -133,14 +142,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
         } finally {
           if (isAlive(pid)) process.kill(pid, "SIGKILL");
           await server.stop();
-          rmSync(home.root, { recursive: true, force: true });
+          removeHome();
         }
       },
     };
   } catch (e) {
     await driver?.quit().catch(() => {});
     await server.stop();
-    rmSync(home.root, { recursive: true, force: true });
+    removeHome();
     throw e;
   }
 }
