@@ -100,14 +100,17 @@ export async function runBenchPage<T>(page: BenchPage): Promise<T> {
     } finally {
       clearTimeout(timer);
       chrome.removeAllListeners("exit");
+      // Its profile folder is removed next: let it finish writing there first.
+      const exited = chrome.exitCode !== null ? Promise.resolve() : new Promise((done) => chrome.once("exit", done));
       chrome.kill("SIGTERM");
+      await Promise.race([exited, new Promise((done) => setTimeout(done, 10_000))]);
       server.close();
     }
     const error = (result as { error?: string }).error;
     if (error) throw new Error(error);
     return result as T;
   } finally {
-    rmSync(work, { recursive: true, force: true });
+    rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 

@@ -25,6 +25,7 @@ interface Opening {
   firstPaintMs: number;
   settledMs: number;
   longestFrameMs: number;
+  jumpBarMs: number;
   items: number;
 }
 interface Result {
@@ -59,10 +60,10 @@ console.log(
 console.log("");
 const o = result.openings;
 console.log(`opening a saved session of ${result.messages} messages, ${o.length} times`);
-console.log("  reducer   render   layout │ first paint │  settled │ longest frame │ items drawn");
+console.log("  reducer   render   layout │ first paint │  settled │ longest frame │ items drawn │ jump bar alone");
 for (const r of o)
   console.log(
-    `  ${f(r.reduceMs)} ${f(r.renderMs)} ${f(r.layoutMs)} │ ${f(r.firstPaintMs)} ms │ ${f(r.settledMs)} │ ${f(r.longestFrameMs)} ms │ ${r.items}`,
+    `  ${f(r.reduceMs)} ${f(r.renderMs)} ${f(r.layoutMs)} │ ${f(r.firstPaintMs)} ms │ ${f(r.settledMs)} │ ${f(r.longestFrameMs)} ms │ ${String(r.items).padStart(11)} │ ${f(r.jumpBarMs)} ms`,
   );
 console.log(
   `  median: first paint ${median(o.map((r) => r.firstPaintMs)).toFixed(0)} ms, settled ${median(o.map((r) => r.settledMs)).toFixed(0)} ms`,
