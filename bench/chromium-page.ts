@@ -1,6 +1,8 @@
 // Runs a bench page in headless Chromium: builds it with the app's Vite setup,
 // serves it on a local port, and waits for the page to post its figures to
 // /result. Needs /usr/bin/chromium (Debian package "chromium"), or CHROMIUM.
+// BENCH_BROWSER=webkit runs it in WebKitGTK's MiniBrowser instead, the engine
+// the app draws with (needs a display: scripts/with-display.sh).
 
 import { spawn } from "node:child_process";
 import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
@@ -12,6 +14,8 @@ import { build, type AliasOptions } from "vite";
 
 export const repo = resolve(import.meta.dirname, "..");
 const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const MINI_BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+export const benchBrowser = process.env.BENCH_BROWSER === "webkit" ? "webkit" : "chromium";
 
 const TYPES: Record<string, string> = {
   ".html": "text/html",
@@ -72,23 +76,27 @@ export async function runBenchPage<T>(page: BenchPage): Promise<T> {
     const { port } = server.address() as { port: number };
     const { width, height } = page.size ?? { width: 1280, height: 800 };
 
-    const chrome = spawn(
-      CHROMIUM,
-      [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--no-first-run",
-        "--disable-sync",
-        `--user-data-dir=${join(work, "profile")}`,
-        `--window-size=${width},${height}`,
-        `http://127.0.0.1:${port}/${page.html}${page.query ? `?${page.query}` : ""}`,
-      ],
-      { stdio: "ignore" },
-    );
-    const exitedEarly = new Promise<never>((_, fail) => chrome.on("exit", (code) => fail(new Error(`chromium exited early (${code})`))));
+    const url = `http://127.0.0.1:${port}/${page.html}${page.query ? `?${page.query}` : ""}`;
+    const chrome =
+      benchBrowser === "webkit"
+        ? spawn(MINI_BROWSER, ["--private", url], { stdio: "ignore" })
+        : spawn(
+            CHROMIUM,
+            [
+              "--headless",
+              "--no-sandbox",
+              "--disable-gpu",
+              "--disable-background-networking",
+              "--disable-component-update",
+              "--no-first-run",
+              "--disable-sync",
+              `--user-data-dir=${join(work, "profile")}`,
+              `--window-size=${width},${height}`,
+              url,
+            ],
+            { stdio: "ignore" },
+          );
+    const exitedEarly = new Promise<never>((_, fail) => chrome.on("exit", (code) => fail(new Error(`${benchBrowser} exited early (${code})`))));
     let timer: NodeJS.Timeout | undefined;
     const limit = page.timeoutMs ?? 600_000;
     const timedOut = new Promise<never>((_, fail) => {
@@ -100,14 +108,17 @@ export async function runBenchPage<T>(page: BenchPage): Promise<T> {
     } finally {
       clearTimeout(timer);
       chrome.removeAllListeners("exit");
+      // Its profile folder is removed next: let it finish writing there first.
+      const exited = chrome.exitCode !== null ? Promise.resolve() : new Promise((done) => chrome.once("exit", done));
       chrome.kill("SIGTERM");
+      await Promise.race([exited, new Promise((done) => setTimeout(done, 10_000))]);
       server.close();
     }
     const error = (result as { error?: string }).error;
     if (error) throw new Error(error);
     return result as T;
   } finally {
-    rmSync(work, { recursive: true, force: true });
+    rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 

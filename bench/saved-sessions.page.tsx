@@ -12,6 +12,7 @@ import { reduce } from "../src/state/reduce.ts";
 import type { State } from "../src/state/types.ts";
 import { Sidebar, type SidebarOps } from "../src/ui/sidebar/sidebar.tsx";
 import { filterSessions, listSessions } from "../src/ui/sidebar/session-filter.ts";
+import { JumpBar } from "../src/ui/thread/jump-bar.tsx";
 import { Thread, type ThreadOps } from "../src/ui/thread/thread.tsx";
 import { longConversation, manySessions } from "./saved-sessions.data.ts";
 
@@ -112,6 +113,7 @@ interface Opening {
   settledMs: number;
   /** The longest frame while it settled. */
   longestFrameMs: number;
+  jumpBarMs: number;
   items: number;
 }
 
@@ -169,7 +171,16 @@ async function opening(index: number): Promise<Opening> {
     if (now - start > 60_000) throw new Error(`the thread did not settle within a minute: ${recent.join("; ")}`);
   }
   const settled = performance.now() - start;
-  const items = host.querySelectorAll('[data-testid="message"], .user-item').length;
+  // Of the drawing, the jump bar's share: one dash per turn of the whole conversation.
+  const side = document.createElement("div");
+  document.body.append(side);
+  const jumpRoot = createRoot(side);
+  const j0 = performance.now();
+  flushSync(() => jumpRoot.render(<JumpBar messages={state.messages} onJump={noop} />));
+  const jumpBarMs = performance.now() - j0;
+  jumpRoot.unmount();
+  side.remove();
+  const items = host.querySelectorAll(".thread-slot").length;
   root.unmount();
   host.remove();
   return {
@@ -179,6 +190,7 @@ async function opening(index: number): Promise<Opening> {
     firstPaintMs: firstPaint,
     settledMs: settled,
     longestFrameMs: longest,
+    jumpBarMs,
     items,
   };
 }

@@ -8,9 +8,10 @@
 //
 // A keystroke is timed from its input event to a laid-out list (React render,
 // commit, layout) and to the next painted frame. An opening is timed from the
-// `$session_loaded` event entering the reducer. Needs /usr/bin/chromium.
+// `$session_loaded` event entering the reducer. Needs /usr/bin/chromium; with
+// BENCH_BROWSER=webkit (under scripts/with-display.sh) it runs in WebKitGTK.
 import { cpus, loadavg } from "node:os";
-import { median, runBenchPage } from "./chromium-page";
+import { benchBrowser, median, runBenchPage } from "./chromium-page";
 
 interface Keystroke {
   query: string;
@@ -25,6 +26,7 @@ interface Opening {
   firstPaintMs: number;
   settledMs: number;
   longestFrameMs: number;
+  jumpBarMs: number;
   items: number;
 }
 interface Result {
@@ -45,7 +47,7 @@ const f = (ms: number) => ms.toFixed(2).padStart(8);
 const keys = result.filter.keystrokes;
 const ks = keys.map((k) => k.ms);
 const paints = keys.map((k) => k.paintMs);
-console.log(`saved sessions, headless Chromium: ${result.userAgent}`);
+console.log(`saved sessions, ${benchBrowser === "webkit" ? "WebKitGTK MiniBrowser" : "headless Chromium"}: ${result.userAgent}`);
 console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} (figures grow with the load)`);
 console.log("");
 console.log(`filtering ${result.sessions} sessions, ${keys.length} keystrokes (sidebar first drawn in ${result.filter.mountMs.toFixed(1)} ms)`);
@@ -59,10 +61,10 @@ console.log(
 console.log("");
 const o = result.openings;
 console.log(`opening a saved session of ${result.messages} messages, ${o.length} times`);
-console.log("  reducer   render   layout │ first paint │  settled │ longest frame │ items drawn");
+console.log("  reducer   render   layout │ first paint │  settled │ longest frame │ items drawn │ jump bar alone");
 for (const r of o)
   console.log(
-    `  ${f(r.reduceMs)} ${f(r.renderMs)} ${f(r.layoutMs)} │ ${f(r.firstPaintMs)} ms │ ${f(r.settledMs)} │ ${f(r.longestFrameMs)} ms │ ${r.items}`,
+    `  ${f(r.reduceMs)} ${f(r.renderMs)} ${f(r.layoutMs)} │ ${f(r.firstPaintMs)} ms │ ${f(r.settledMs)} │ ${f(r.longestFrameMs)} ms │ ${String(r.items).padStart(11)} │ ${f(r.jumpBarMs)} ms`,
   );
 console.log(
   `  median: first paint ${median(o.map((r) => r.firstPaintMs)).toFixed(0)} ms, settled ${median(o.map((r) => r.settledMs)).toFixed(0)} ms`,

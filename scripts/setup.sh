@@ -12,6 +12,7 @@ APT_PACKAGES=(
   bubblewrap xdg-dbus-proxy  # the web process sandbox
   minisign lintian  # release signing and the .deb check (scripts/package.sh, the updater tests)
   webkit2gtk-driver xvfb xauth openbox imagemagick
+  xdotool  # types into the system file dialogs in end-to-end tests
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts
 )

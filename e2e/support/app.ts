@@ -46,7 +46,8 @@ export interface App {
   close(): Promise<void>;
 }
 
-function makeHome(): AppHome {
+/** A fresh private home; `launchApp` makes one itself unless it is given one. */
+export function makeAppHome(): AppHome {
   const root = mkdtempSync(join(tmpdir(), "veldrane-e2e-"));
   const home: AppHome = {
     root,
@@ -93,7 +94,7 @@ async function waitForBridge(driver: WebDriver): Promise<void> {
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<App> {
-  const home = options.home ?? makeHome();
+  const home = options.home ?? makeAppHome();
   const removeHome = () => {
     if (!options.home && !options.keepHome) rmSync(home.root, { recursive: true, force: true });
   };

@@ -7,7 +7,6 @@ import { prettyName } from "./pretty-name";
 import { relativeAge } from "./relative-age";
 import { RENAME_MAX_CHARS, clipTitle, renameCommit, renameHint } from "./rename";
 import { filterSessions, listSessions } from "./session-filter";
-import { visibleRows } from "./row-window";
 import { folderName, workdirItems, workspaceButtonName } from "./workdir-items";
 
 beforeAll(() => setLang("en"));
@@ -156,17 +155,5 @@ describe("workspace switcher rows", () => {
   ])("%s is %s in a row and %s on the sidebar's button", (path, row, button) => {
     expect(folderName(path)).toBe(row);
     expect(workspaceButtonName(path)).toBe(button);
-  });
-});
-
-describe("visible rows", () => {
-  it.each<[string, [number, number, number, number, number], { start: number; end: number }]>([
-    ["the top of a long list", [0, 480, 48, 5000, 6], { start: 0, end: 16 }],
-    ["scrolled into the middle", [48 * 100 + 10, 480, 48, 5000, 6], { start: 94, end: 117 }],
-    ["the end of the list", [48 * 4990, 480, 48, 5000, 6], { start: 4984, end: 5000 }],
-    ["a short list", [0, 480, 48, 3, 6], { start: 0, end: 3 }],
-    ["an empty list", [0, 480, 48, 0, 6], { start: 0, end: 0 }],
-  ])("%s", (_case, [top, height, row, count, overscan], range) => {
-    expect(visibleRows(top, height, row, count, overscan)).toEqual(range);
   });
 });

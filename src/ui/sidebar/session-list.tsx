@@ -4,7 +4,7 @@ import { t } from "../../i18n";
 import type { SessionInfo } from "../../protocol";
 import type { ListedSession } from "./session-filter";
 import { SESSION_ROW_HEIGHT, SessionRow } from "./session-row";
-import { useRowWindow } from "./row-window";
+import { useRowWindow } from "../common/row-window";
 
 /** Ages are worded to the minute; redrawn this often so "just now" does not stay forever. */
 const AGE_TICK_MS = 60_000;
@@ -30,10 +30,9 @@ export interface SessionListProps {
 }
 
 export function SessionList({ total, shown, all, activeSession, onOpen, onRename, onAskDelete }: SessionListProps) {
-  const scroller = useRef<HTMLDivElement>(null);
   const [editing, setEditing] = useState<string | null>(null);
   const now = useMinuteClock();
-  const { start, end } = useRowWindow(scroller, SESSION_ROW_HEIGHT, shown.length);
+  const { start, end, ref: scroller } = useRowWindow(SESSION_ROW_HEIGHT, shown.length);
 
   const allRef = useRef(all);
   allRef.current = all;

@@ -1,8 +1,15 @@
 // A slim index of the user's messages at the thread's right edge: one dash
 // per turn, a preview of the message under the pointer, a click to go there.
-import { memo, useLayoutEffect, useMemo, useRef, useState, type PointerEvent } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type PointerEvent } from "react";
 import type { ChatMessage } from "../../state";
+import { useRowWindow } from "../common/row-window";
 import "./jump-bar.css";
+
+// A slot is 14 px tall with 6 px to the next (jump-bar.css); a long
+// conversation's thousand turns are drawn only where the list shows them.
+const SLOT_HEIGHT = 14;
+const SLOT_PITCH = 20;
+const LIST_PADDING = 4;
 
 export interface JumpEntry {
   turn: number;
@@ -74,13 +81,21 @@ export const JumpBar = memo(function JumpBar({ messages, onJump }: JumpBarProps)
   // Keep the active dash inside the list's box, scrolling only the list itself.
   useLayoutEffect(() => {
     const list = listRef.current;
-    const slot = active === null ? null : list?.children.item(active);
-    if (!list || !(slot instanceof HTMLElement)) return;
-    const top = slot.offsetTop;
-    const bottom = top + slot.offsetHeight;
+    if (!list || active === null) return;
+    const top = LIST_PADDING + active * SLOT_PITCH;
+    const bottom = top + SLOT_HEIGHT;
     if (top < list.scrollTop) list.scrollTop = top;
     else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
   }, [active]);
+
+  const { start, end, ref: windowRef } = useRowWindow(SLOT_PITCH, entries.length);
+  const setList = useCallback(
+    (el: HTMLDivElement | null) => {
+      listRef.current = el;
+      windowRef(el);
+    },
+    [windowRef],
+  );
 
   if (entries.length < 2) return null;
 
@@ -92,15 +107,22 @@ export const JumpBar = memo(function JumpBar({ messages, onJump }: JumpBarProps)
       const r = slot.getBoundingClientRect();
       return r.top + r.height / 2;
     });
-    const index = nearestSlot(centres, e.clientY);
+    const nearest = nearestSlot(centres, e.clientY);
+    // Only the slots in view are drawn: the nearest drawn one is the start of the window plus its place.
+    const index = nearest === null ? null : start + nearest;
     setHovered(index);
-    if (index !== null) setPreviewTop(centres[index] - bar.getBoundingClientRect().top);
+    if (nearest !== null) setPreviewTop(centres[nearest] - bar.getBoundingClientRect().top);
   };
 
   return (
     <div ref={barRef} className="jump-bar" data-testid="jump-bar" onPointerMove={onPointerMove} onPointerLeave={() => setHovered(null)}>
-      <div ref={listRef} className="jump-bar-list">
-        {entries.map((entry, i) => {
+      <div
+        ref={setList}
+        className="jump-bar-list"
+        style={{ paddingTop: LIST_PADDING + start * SLOT_PITCH, paddingBottom: LIST_PADDING + (entries.length - end) * SLOT_PITCH }}
+      >
+        {entries.slice(start, end).map((entry, n) => {
+          const i = start + n;
           const look = dashLook(i, active, hovered);
           return (
             <button

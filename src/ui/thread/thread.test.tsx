@@ -260,19 +260,32 @@ describe("a long conversation", { timeout: 30_000 }, () => {
   const conversation = (turns: number): ChatMessage[] =>
     Array.from({ length: turns }, (_, i) => [user(i + 1), assistant(i + 1, [{ kind: "text", text: `answer ${i + 1}` }], false)]).flat();
 
-  it("is drawn a window at a time, with room left for the rest", () => {
+  it("is drawn a window at a time, from the end, with room left for the rest", () => {
     renderThread({ messages: conversation(120) });
     const list = screen.getByTestId("thread-window");
     expect(document.querySelectorAll('[data-testid="message"]').length).toBeLessThan(100);
-    expect(parseFloat(list.style.paddingBottom)).toBeGreaterThan(5_000);
-    // The jump bar still lists every turn.
-    expect(within(screen.getByTestId("jump-bar")).getAllByRole("button")).toHaveLength(120);
+    // It opens at the end, where the view goes: the newest answer drawn, room left above.
+    expect(parseFloat(list.style.paddingTop)).toBeGreaterThan(5_000);
+    expect(list.style.paddingBottom).toBe("0px");
+    expect(screen.getByText("answer 120")).toBeTruthy();
+    // The jump bar, drawn a window at a time too, keeps room for every turn (20 px apart).
+    const dashes = screen.getByTestId("jump-bar").firstElementChild as HTMLElement;
+    const drawnDashes = within(dashes).getAllByRole("button").length;
+    expect(drawnDashes).toBeLessThan(60);
+    expect(parseFloat(dashes.style.paddingTop) + parseFloat(dashes.style.paddingBottom)).toBe(8 + (120 - drawnDashes) * 20);
   });
 
-  it("a jump to a turn not drawn draws it", () => {
+  it("a jump to a turn not drawn draws it", async () => {
     renderThread({ messages: conversation(120) });
     expect(document.querySelector('[data-turn="100"]')).toBeNull();
-    fireEvent.click(within(screen.getByTestId("jump-bar")).getAllByRole("button")[99]);
+    // The jump bar's list scrolled to that turn's dash draws it.
+    const dashes = screen.getByTestId("jump-bar").firstElementChild as HTMLElement;
+    await act(async () => {
+      dashes.scrollTop = 99 * 20;
+      fireEvent.scroll(dashes);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    fireEvent.click(within(dashes).getByRole("button", { name: "q100" }));
     expect(document.querySelector('[data-turn="100"]')).not.toBeNull();
   });
 

@@ -56,6 +56,10 @@ export function useItemWindow<T extends object>({
   const anchor = useRef<Anchor<T> | null>(null);
   const target = useRef<T | null>(null);
   const observer = useRef<ResizeObserver | null>(null);
+  // Whether the view follows the bottom, as last read; a thread opens at the bottom.
+  const atBottom = useRef(true);
+  // Whether the list's first frame is behind it (overscan is drawn from then on).
+  const settled = useRef(false);
   const latest = useRef({ items, estimate, overscanPx, windowed, drawn: { start: 0, end: 0 } });
 
   const offsetsOf = useCallback((list: readonly T[], guess: (item: T) => number) => {
@@ -66,9 +70,21 @@ export function useItemWindow<T extends object>({
     );
   }, []);
 
-  const range: ItemRange = windowed
-    ? itemRange(offsetsOf(items, estimate), gap.current, view.current.top, view.current.height, overscanPx)
-    : { start: 0, end: items.length, topPad: 0, bottomPad: 0 };
+  // A new list (a session opened) is drawn first just where the view will be,
+  // without overscan, so its first frame comes soon; the next frame adds the rest.
+  const first = useRef<T | undefined>(undefined);
+  const fresh = items[0] !== first.current;
+  first.current = items[0];
+  if (fresh) settled.current = false;
+
+  let range: ItemRange = { start: 0, end: items.length, topPad: 0, bottomPad: 0 };
+  if (windowed) {
+    const offsets = offsetsOf(items, estimate);
+    const total = offsets[offsets.length - 1];
+    // A view that follows the bottom stays there: draw the end, not where the view stood before the items changed.
+    const top = atBottom.current ? Math.max(0, total - view.current.height) : view.current.top;
+    range = itemRange(offsets, gap.current, top, view.current.height, settled.current ? overscanPx : 0);
+  }
   latest.current = { items, estimate, overscanPx, windowed, drawn: { start: range.start, end: range.end } };
 
   /** Where the list begins in the scroller's content. */
@@ -84,12 +100,13 @@ export function useItemWindow<T extends object>({
     if (!scroller || !list || !now.windowed) return;
     view.current = { top: scroller.scrollTop - listTop(scroller, list), height: scroller.clientHeight || UNMEASURED_HEIGHT };
     const offsets = offsetsOf(now.items, now.estimate);
-    if (isAtBottom(scroller) || now.items.length === 0) anchor.current = null;
+    atBottom.current = isAtBottom(scroller);
+    if (atBottom.current || now.items.length === 0) anchor.current = null;
     else {
       const at = itemAt(offsets, view.current.top);
       anchor.current = { item: now.items[at], offset: offsets[at] - view.current.top };
     }
-    const next = itemRange(offsets, gap.current, view.current.top, view.current.height, now.overscanPx);
+    const next = itemRange(offsets, gap.current, view.current.top, view.current.height, settled.current ? now.overscanPx : 0);
     if (next.start !== now.drawn.start || next.end !== now.drawn.end) redraw();
   }, [scrollerRef, listTop, offsetsOf]);
 
@@ -153,6 +170,17 @@ export function useItemWindow<T extends object>({
     };
   }, [windowed, holdAnchor, follow]);
 
+  // A new list's first frame drawn, the overscan follows in the next.
+  const head = items[0];
+  useLayoutEffect(() => {
+    if (!windowed || settled.current) return;
+    const frame = requestAnimationFrame(() => {
+      settled.current = true;
+      follow();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [windowed, head, follow]);
+
   // After every drawing: the gap, then a pending jump or the noted place.
   useLayoutEffect(() => {
     if (!windowed) return;
@@ -203,6 +231,7 @@ export function useItemWindow<T extends object>({
       const offsets = offsetsOf(now.items, now.estimate);
       target.current = item;
       anchor.current = null;
+      atBottom.current = false;
       // The window moves there now; the drawing that follows aligns the item exactly.
       view.current = { top: offsets[index], height: view.current.height };
       scroller.scrollTop = listTop(scroller, list) + offsets[index];

@@ -1,0 +1,111 @@
+// Opening a saved session of 2,000 messages in the real app (WebKitGTK under
+// Xvfb, software rendering) with the stand-in agent, clicked in the sidebar.
+//
+//   scripts/with-display.sh npx vite-node bench/session-open-app.ts
+//   MESSAGES=4000 OPENINGS=5 scripts/with-display.sh npx vite-node bench/session-open-app.ts
+//
+// Each opening is timed in the page from the click on the session's row: to
+// the agent's `$session_loaded` line arriving (the agent reads the file and
+// sends it through the host), to the first painted frame showing the session,
+// and to a thread that stopped changing (every answer drawn, the view still).
+// Between openings a short session is opened, so each opening starts from a
+// small thread as a user's would.
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpus, loadavg } from "node:os";
+import { join } from "node:path";
+import { SessionStore, type SessionEntry } from "../agent-sim/src/session-store.ts";
+import { inPage, launchApp, makeAppHome, waitFor } from "../e2e/support";
+import { VISIBLE_TAB, whenReady } from "../e2e/thread-driver";
+import { median } from "./chromium-page";
+import { longConversation } from "./saved-sessions.data.ts";
+
+const MESSAGES = Number(process.env.MESSAGES ?? 2000);
+const OPENINGS = Number(process.env.OPENINGS ?? 3);
+const LONG = "desktop-bench-long";
+const SHORT = "desktop-bench-short";
+
+const home = makeAppHome();
+const workspace = join(home.root, "ws");
+mkdirSync(workspace, { recursive: true });
+writeFileSync(join(home.sim, "tabs.json"), JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }));
+const store = new SessionStore(home.sim);
+const meta = (title: string): SessionEntry => ({ kind: "meta", version: 1, workspace, createdAt: "2025-01-31T09:45:00.000Z", title });
+const entries = longConversation(MESSAGES).map((m): SessionEntry => (m.kind === "user" ? { kind: "user", text: m.text } : m));
+store.createWith(workspace, LONG, [meta("The long one"), ...entries]);
+store.createWith(workspace, SHORT, [meta("The short one"), { kind: "user", text: "hello" }]);
+
+interface Opening {
+  loadedMs: number;
+  firstPaintMs: number;
+  settledMs: number;
+  longestFrameMs: number;
+}
+
+// Runs in the page: clicks the row, then watches frames until the thread has settled.
+const OPEN_IN_PAGE = `async (tab, name) => {
+  const root = document.querySelector(tab);
+  const scroller = root.querySelector('[data-testid="thread-scroller"]');
+  let loadedAt = 0;
+  const unlisten = await window.__veldrane.listen("rpc:event", (p) => {
+    if (!loadedAt && p.data.includes('"$session_loaded"')) loadedAt = performance.now();
+  });
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  // The long session shows once the short one's only message has given way to its items.
+  const shows = () => root.querySelectorAll('[data-testid="message"]').length > 0 &&
+    !Array.from(root.querySelectorAll('[data-kind="user"] .user-text'), (el) => el.textContent).includes("hello");
+  const start = performance.now();
+  root.querySelector('[data-session="' + name + '"] .session-open').click();
+  let firstPaint = 0, last = start, longest = 0, stable = 0, height = -1, top = -1;
+  for (;;) {
+    const now = await frame();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (!firstPaint && shows()) {
+      await new Promise((r) => setTimeout(r, 0));
+      firstPaint = performance.now();
+    }
+    const still = scroller.scrollHeight === height && scroller.scrollTop === top;
+    height = scroller.scrollHeight;
+    top = scroller.scrollTop;
+    stable = firstPaint && still && !root.querySelector(".md[data-drawing]") ? stable + 1 : 0;
+    if (stable >= 3) break;
+    if (now - start > 120000) throw new Error("the thread did not settle within two minutes: " + JSON.stringify({ firstPaint, loadedAt, height, top, drawing: !!root.querySelector(".md[data-drawing]"), users: root.querySelectorAll('[data-kind="user"]').length }));
+  }
+  unlisten();
+  return { loadedMs: loadedAt - start, firstPaintMs: firstPaint - start, settledMs: performance.now() - start, longestFrameMs: longest };
+}`;
+
+const app = await launchApp({ home, env: { VELDRANE_SIM_API_KEY: "sk-bench", MESA_SHADER_CACHE_DISABLE: "true" } });
+const openings: Opening[] = [];
+try {
+  await whenReady(app);
+  // An opening may take longer than a test's script is allowed.
+  await app.driver.manage().setTimeouts({ script: 300_000 });
+  await waitFor(
+    async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-session]').length`)) === 2,
+    { what: "both sessions in the sidebar" },
+  );
+  for (let i = 0; i < OPENINGS; i++) {
+    await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, SHORT);
+    await waitFor(
+      async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-testid="message"]').length`)) === 1,
+      { what: "the short session" },
+    );
+    const result = await inPage<Opening | { pageError: string }>(app.driver, OPEN_IN_PAGE, VISIBLE_TAB, LONG);
+    if ("pageError" in result) throw new Error(result.pageError);
+    openings.push(result);
+  }
+} finally {
+  await app.close();
+  rmSync(home.root, { recursive: true, force: true });
+}
+
+const f = (ms: number) => ms.toFixed(0).padStart(7);
+console.log(`opening a saved session of ${MESSAGES} messages in the real app, ${OPENINGS} times`);
+console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} (figures grow with the load)`);
+console.log("  from the click: $session_loaded │ first paint │ settled │ longest frame");
+for (const o of openings) console.log(`  ${f(o.loadedMs)} ms          │ ${f(o.firstPaintMs)} ms  │ ${f(o.settledMs)} ms │ ${f(o.longestFrameMs)} ms`);
+console.log(
+  `  median: loaded ${median(openings.map((o) => o.loadedMs)).toFixed(0)} ms, first paint ${median(openings.map((o) => o.firstPaintMs)).toFixed(0)} ms, ` +
+    `settled ${median(openings.map((o) => o.settledMs)).toFixed(0)} ms`,
+);
