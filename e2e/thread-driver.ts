@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
-import { inPage, launchApp, screenshot, splashDone, waitFor, type App } from "./support";
+import { inPage, launchApp, screenshot, splashDone, waitFor, type App, type AppHome } from "./support";
 
 export const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 const TAB_XPATH = '//*[@data-testid="tab-runtime" and not(@hidden)]';
@@ -14,8 +14,14 @@ export interface ThreadApp {
   workspace: string;
 }
 
-/** The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's environment. */
-export async function launchOnWorkspace(env: Record<string, string> = {}): Promise<ThreadApp> {
+/**
+ * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the
+ * app's environment, `prepare` writes more into the private home before the start.
+ */
+export async function launchOnWorkspace(
+  env: Record<string, string> = {},
+  prepare?: (home: AppHome, workspace: string) => void,
+): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
     env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
@@ -27,6 +33,7 @@ export async function launchOnWorkspace(env: Record<string, string> = {}): Promi
         join(home.sim, "tabs.json"),
         JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
       );
+      prepare?.(home, workspace);
     },
   });
   await whenReady(app);

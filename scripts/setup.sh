@@ -10,6 +10,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev libsodium-dev
   webkit2gtk-driver xvfb xauth openbox imagemagick
+  xdotool x11-utils  # real clicks and keys, and the display's windows, for the e2e tests of toolkit menus
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts
 )
