@@ -3,14 +3,18 @@
 // of 170 characters per display frame. Each frame is timed from the state
 // change to a laid-out DOM (React render and commit, then layout). Results are
 // posted back to the runner that served the page.
+import { Profiler, useMemo } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { defaultAnswer, longAnswer } from "../agent-sim/src/replies.ts";
 import "../src/appearance/index.css";
 import { createInitialState } from "../src/state/initial-state.ts";
 import { reduce } from "../src/state/reduce.ts";
-import type { ChatMessage, State } from "../src/state/types.ts";
-import { Thread, type ThreadOps } from "../src/ui/thread/thread.tsx";
+import type { ChatMessage, SessionFile, State } from "../src/state/types.ts";
+import type { IncomingEvent, JobInfo } from "../src/protocol.ts";
+import { ContextPanel } from "../src/ui/context/context-panel.tsx";
+import { StatusBar, type StatusBarOps } from "../src/ui/status/status-bar.tsx";
+import { Thread, useThreadState, type ThreadOps } from "../src/ui/thread/thread.tsx";
 
 // 200 KB in 20 seconds at 60 frames per second, as the root hands it over: one batch per frame.
 const CHUNK = Number(new URLSearchParams(location.search).get("chunk") ?? 170);
@@ -141,8 +145,168 @@ async function split(): Promise<{ thread: number; markdownOnly: number; idle: nu
   return { thread: median(thread), markdownOnly: median(markdown), idle: median(idle) };
 }
 
+// --- the status bar and the context panel beside the streaming thread ----------
+
+const noopStatusOps: StatusBarOps = {
+  toggleJobs: noop,
+  closeJobs: noop,
+  stopJob: noop,
+  stopAllJobs: noop,
+  openWorkspacePopover: noop,
+  openSettings: noop,
+};
+const panelOps = { readMemory: noop };
+
+/** The tab's main row as the tab view lays it out: the thread, and with `chrome` the panel and the bar. */
+function BenchTab({ state, chrome, onThreadCommit }: { state: State; chrome: boolean; onThreadCommit: () => void }) {
+  const threadState = useThreadState(state);
+  // The same element while the thread's inputs stay, so the profiler reports only real thread commits.
+  const thread = useMemo(
+    () => (
+      <Profiler id="thread" onRender={onThreadCommit}>
+        <Thread state={threadState} active workspaceDir="/w/bench" slashCommands={[]} ops={ops} />
+      </Profiler>
+    ),
+    [threadState, onThreadCommit],
+  );
+  return (
+    <div style={{ display: "grid", gridTemplateRows: "minmax(0, 1fr) auto", height: "100vh" }}>
+      <div style={{ display: "flex", minHeight: 0 }}>
+        <main style={{ flex: 1, display: "flex", flexDirection: "column", minWidth: 0, minHeight: 0 }}>
+          {thread}
+        </main>
+        {chrome && (
+          <ContextPanel
+            collapsed={false}
+            settings={state.settings}
+            usage={state.usage}
+            sessionFiles={state.sessionFiles}
+            mcpSpecs={state.mcpSpecs}
+            mcpBridged={state.mcpBridged}
+            memory={state.memory}
+            memoryDetail={state.memoryDetail}
+            ops={panelOps}
+          />
+        )}
+      </div>
+      {chrome && (
+        <StatusBar
+          ready={state.ready}
+          busy={state.busy}
+          settings={state.settings}
+          usage={state.usage}
+          balance={state.balance}
+          jobs={state.jobs}
+          jobsOpen={false}
+          workspaceDir="/w/bench"
+          ops={noopStatusOps}
+        />
+      )}
+    </div>
+  );
+}
+
+function chromeStartState(): State {
+  const sessionFiles: SessionFile[] = Array.from({ length: 200 }, (_, i) => ({
+    path: `src/module${i % 12}/part${i % 5}/file${i}.ts`,
+    status: i % 3 === 0 ? "m" : "c",
+  }));
+  const jobs: JobInfo[] = Array.from({ length: 3 }, (_, i) => ({
+    id: i + 1,
+    command: `npm run task-${i}`,
+    running: true,
+    startedAt: Date.now(),
+    exitCode: null,
+    pid: 1000 + i,
+    sessionLabel: "desktop-202501310945",
+  }));
+  return {
+    ...startState(),
+    sessionFiles,
+    jobs,
+    balance: { currency: "CNY", total: 42.5, isAvailable: true, infos: [] },
+    usage: { ...startState().usage, reservedTokens: 18_000, liveLogTokens: 9000 },
+  };
+}
+
+export interface ChromeRun {
+  /** Per frame: the streamed text's render plus the usage event's render, each with layout. */
+  frames: number[];
+  /** The usage event's render alone. */
+  usage: number[];
+  /** Thread commits caused by usage events (they must stay 0). */
+  threadCommitsOnUsage: number;
+  /** Thread commits caused by streamed text. */
+  threadCommitsOnText: number;
+}
+
+/**
+ * Streams `chars` of the long answer with a usage event after every batch of
+ * text (a context breakdown each frame, a model call's usage every 30th), as a
+ * real agent reports them; with or without the bar and the panel.
+ */
+async function streamWithUsage(chrome: boolean, chars: number): Promise<ChromeRun> {
+  const answer = longAnswer().slice(0, chars);
+  const root = createRoot(rootEl);
+  let commits = 0;
+  const onThreadCommit = () => void commits++;
+  let state = chromeStartState();
+  const draw = () => {
+    const t0 = performance.now();
+    flushSync(() => root.render(<BenchTab state={state} chrome={chrome} onThreadCommit={onThreadCommit} />));
+    void rootEl.scrollHeight;
+    return performance.now() - t0;
+  };
+  const incoming = (event: Record<string, unknown>) =>
+    reduce(state, { t: "incoming", event: { tabId: "bench", ...event } as IncomingEvent });
+  draw();
+  await frame();
+  const run: ChromeRun = { frames: [], usage: [], threadCommitsOnUsage: 0, threadCommitsOnText: 0 };
+  let n = 0;
+  for (let at = 0; at < answer.length; at += CHUNK, n++) {
+    state = reduce(state, { t: "batch_delta", items: [{ turn: TURN, channel: "content", text: answer.slice(at, at + CHUNK) }] });
+    let before = commits;
+    const text = draw();
+    run.threadCommitsOnText += commits - before;
+    state =
+      n % 30 === 29
+        ? incoming({ type: "model.final", turn: TURN, usage: { prompt_tokens: 30_000 + n, prompt_cache_hit_tokens: 24_000, completion_tokens: n }, costUsd: 0.0004 })
+        : incoming({ type: "$ctx_breakdown", reservedTokens: 18_000, logTokens: 9000 + n * 40 });
+    before = commits;
+    const usage = draw();
+    run.threadCommitsOnUsage += commits - before;
+    run.frames.push(text + usage);
+    run.usage.push(usage);
+    await frame();
+  }
+  root.unmount();
+  return run;
+}
+
+/** Alternating without and with, so a change in the machine's load weighs on both alike. */
+async function chromeComparison(): Promise<{ without: ChromeRun; with: ChromeRun; chars: number }> {
+  const chars = Math.min(60_000, longAnswer().length);
+  const merge = (a: ChromeRun, b: ChromeRun): ChromeRun => ({
+    frames: [...a.frames, ...b.frames],
+    usage: [...a.usage, ...b.usage],
+    threadCommitsOnUsage: a.threadCommitsOnUsage + b.threadCommitsOnUsage,
+    threadCommitsOnText: a.threadCommitsOnText + b.threadCommitsOnText,
+  });
+  const a1 = await streamWithUsage(false, chars);
+  const b1 = await streamWithUsage(true, chars);
+  const b2 = await streamWithUsage(true, chars);
+  const a2 = await streamWithUsage(false, chars);
+  return { without: merge(a1, a2), with: merge(b1, b2), chars };
+}
+
 async function run() {
   const total = longAnswer().length;
+  if (new URLSearchParams(location.search).get("only") === "bars") {
+    await stream(false, [10_000, 20_000]);
+    const chrome = await chromeComparison();
+    await fetch("/result", { method: "POST", body: JSON.stringify({ total, chrome, userAgent: navigator.userAgent }) });
+    return;
+  }
   const lengths = Array.from({ length: NAIVE_SAMPLES }, (_, i) => Math.round(((i + 1) * total) / NAIVE_SAMPLES));
   // Warm up the engine on the memoised path before measuring.
   await stream(false, lengths.slice(0, 4));
@@ -150,7 +314,8 @@ async function run() {
   const naive = await stream(true, lengths);
   window.__naiveMarkdown = false;
   const parts = await split();
-  await fetch("/result", { method: "POST", body: JSON.stringify({ total, memoised, naive, parts, userAgent: navigator.userAgent }) });
+  const chrome = await chromeComparison();
+  await fetch("/result", { method: "POST", body: JSON.stringify({ total, memoised, naive, parts, chrome, userAgent: navigator.userAgent }) });
 }
 
 run().catch((e) => fetch("/result", { method: "POST", body: JSON.stringify({ error: String(e?.stack ?? e) }) }));

@@ -224,6 +224,9 @@ describe("the composer in the real app", () => {
   it("a pasted image is saved by the host and mentioned by its path", () =>
     withShot("paste", async () => {
       await (await input()).click();
+      // A stub: the paste event is built here. WebKitGTK under Xvfb fires the
+      // paste of a real Ctrl+V with an image on the X clipboard, but hands the
+      // page no files or types, so the image cannot reach the composer that way.
       const dispatched = await inPage<boolean>(
         app.driver,
         `(bytes) => {
@@ -249,6 +252,8 @@ describe("the composer in the real app", () => {
   it("files dropped on the window become mentions relative to the workspace", () =>
     withShot("drop", async () => {
       // The host's drop event, as the window reports a drop; it travels the real event path.
+      // A stub: the host's drag events are emitted here, to check the page's
+      // side (veil, paths, mentions) apart from X; the next test drags for real.
       await hostInvoke(app.driver, "event.emit", { event: "window:drag-enter", payload: null });
       await waitFor(
         async () => (await app.driver.executeScript<string | undefined>("return document.body.dataset.dragOver")) === "1",

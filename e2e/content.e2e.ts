@@ -6,7 +6,8 @@ import { fixtureCli, inPage, launchApp, screenshot, type App } from "./support";
 const CSP =
   "default-src 'self'; img-src 'self' data: veldrane: veldrane://localhost; font-src 'self' data:; " +
   "style-src 'self' 'unsafe-inline'; script-src 'self' 'sha256-OQPRNgoZpG4EyXcCUJpXZActohQksBQ2x/cN2MLmlaQ=' " +
-  "'sha256-nY4mHdRwT7PFMzdO/zP03TqsF0Pozx7IrNfsi1ma/HM='; connect-src 'self' veldrane: veldrane://localhost";
+  "'sha256-nY4mHdRwT7PFMzdO/zP03TqsF0Pozx7IrNfsi1ma/HM='; connect-src 'self' veldrane: veldrane://localhost; " +
+  "base-uri 'none'; form-action 'none'; object-src 'none'";
 
 let app: App;
 

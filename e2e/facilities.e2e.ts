@@ -3,7 +3,7 @@
 // notification daemon), the opener (through a stand-in default application),
 // and the application, event and updater operations.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
@@ -17,31 +17,12 @@ import {
   waitFor,
   waitForEvent,
   type App,
-  type AppHome,
 } from "./support";
+import { installStandInOpener, opened as openedIn } from "./support/stand-in-opener";
+
+const opened = (app: App) => openedIn(app.home);
 
 type Resized = { width: number; height: number; maximized: boolean };
-
-// The desktop's default application for web links, mail, text files and
-// folders is a script that writes down what it was asked to open.
-function installStandInOpener(home: AppHome): void {
-  const script = join(home.root, "opener.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> "${join(home.root, "opened.txt")}"\n`);
-  chmodSync(script, 0o755);
-  const kinds = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "text/plain", "inode/directory"];
-  mkdirSync(join(home.data, "applications"), { recursive: true });
-  writeFileSync(
-    join(home.data, "applications", "stand-in-opener.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Stand-in opener\nExec=${script} %u\nNoDisplay=true\nMimeType=${kinds.join(";")};\n`,
-  );
-  writeFileSync(
-    join(home.config, "mimeapps.list"),
-    `[Default Applications]\n${kinds.map((k) => `${k}=stand-in-opener.desktop`).join("\n")}\n`,
-  );
-}
-
-const openedPath = (app: App) => join(app.home.root, "opened.txt");
-const opened = (app: App) => (existsSync(openedPath(app)) ? readFileSync(openedPath(app), "utf8").trim().split("\n") : []);
 
 let app: App;
 
@@ -129,6 +110,19 @@ describe("notifications", () => {
     expect(history).toContain("The current task finished and is ready for review.");
   });
 
+  it("send agent text in the body as text, not as markup the service would read", async () => {
+    expect(
+      await hostInvoke(app.driver, "notification.show", {
+        title: "Veldrane task complete",
+        body: '<b>done</b> & <a href="file:///etc/passwd">see</a>',
+      }),
+    ).toBeNull();
+    execFileSync("dunstctl", ["close-all"], { env: app.env });
+    const history = execFileSync("dunstctl", ["history"], { env: app.env, encoding: "utf8" });
+    // dunst reads markup in bodies; escaped, the tags arrive as text.
+    expect(history).toContain("&lt;b&gt;done&lt;/b&gt; &amp; &lt;a href=&quot;file:///etc/passwd&quot;&gt;see&lt;/a&gt;");
+  });
+
   it("refuse a notification without a title", async () => {
     expect(await hostCall(app.driver, "notification.show", { body: "no title" })).toEqual({
       ok: false,
@@ -140,9 +134,30 @@ describe("notifications", () => {
 describe("opener", () => {
   it("opens web and mail links with the default application", async () => {
     expect(await hostInvoke(app.driver, "opener.openUrl", { url: "https://example.com/release?x=1" })).toBeNull();
-    expect(await hostInvoke(app.driver, "opener.openUrl", { url: "mailto:someone@example.com" })).toBeNull();
+    // A mail link keeps only its recipient: nothing attached, no prepared text.
+    expect(
+      await hostInvoke(app.driver, "opener.openUrl", { url: "mailto:someone@example.com?attach=/etc/passwd&body=hi" }),
+    ).toBeNull();
     await waitFor(() => opened(app).length >= 2, { what: "the opener to run" });
     expect(opened(app)).toEqual(["https://example.com/release?x=1", "mailto:someone@example.com"]);
+  });
+
+  it("opens no program or launcher, and no folder, with a default application", async () => {
+    const launcher = join(app.home.root, "tool.desktop");
+    writeFileSync(launcher, "[Desktop Entry]\nType=Application\nExec=xterm\n");
+    const script = join(app.home.root, "notes.txt");
+    writeFileSync(script, "#!/bin/sh\necho hi\n");
+    const before = opened(app).length;
+    for (const [path, error] of [
+      [launcher, `opener.openPath: a program or launcher is not opened: ${launcher}`],
+      [script, `opener.openPath: a program or launcher is not opened: ${script}`],
+      ["/usr/bin/env", "opener.openPath: a program or launcher is not opened: /usr/bin/env"],
+      [app.home.root, `opener.openPath: not a file: ${app.home.root}`],
+    ] as const) {
+      expect(await hostCall(app.driver, "opener.openPath", { path })).toEqual({ ok: false, error });
+    }
+    await new Promise((r) => setTimeout(r, 500));
+    expect(opened(app).length).toBe(before);
   });
 
   it("refuses other schemes and paths that are relative or missing", async () => {
@@ -158,6 +173,7 @@ describe("opener", () => {
 
   it("opens files with their default application and reveals them through their folder", async () => {
     const file = join(app.home.root, "notes.txt");
+    writeFileSync(file, "some notes\n");
     writeFileSync(file, "some notes\n");
     const before = opened(app).length;
     expect(await hostInvoke(app.driver, "opener.openPath", { path: file })).toBeNull();

@@ -9,7 +9,8 @@ import { hostInvoke, installRecorder, isAlive, launchApp, recorded, screenshot, 
 
 const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 // No shader cache: the web process could still be writing it while the private home is removed.
-const launch = () => launchApp({ env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true" } });
+const launch = (env: Record<string, string> = {}) =>
+  launchApp({ env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env } });
 
 async function visible(app: App, selector: string): Promise<WebElement> {
   return app.driver.findElement(By.css(`${VISIBLE_TAB} ${selector}`));
@@ -79,7 +80,8 @@ describe("window frame", () => {
   let app: App;
 
   beforeAll(async () => {
-    app = await launch();
+    // The agent outlives its closed input, so the close button's test shows the host stopping it.
+    app = await launch({ VELDRANE_SIM_LINGER: "1" });
   });
 
   afterAll(async () => {

@@ -93,11 +93,17 @@ describe("exit", () => {
     expect(isAlive(agent)).toBe(false);
   });
 
-  it("a termination signal exits the same way, stopping the agent", async () => {
+  it("a termination signal exits the same way, stopping the agent and saving the state", async () => {
     app = await launchApp({ cli: fixtureCli("echo-agent.mjs") });
     const agent = await startEchoAgent(app);
+    // An agent that ignores its closed input: only the host's stop procedure ends it.
+    await hostInvoke(app.driver, "rpc_send", { line: JSON.stringify({ cmd: "linger" }) });
+    await waitForEvent(app.driver, "rpc:event", (p: { data: string }) => p.data === '{"lingering":true}');
+    expect(existsSync(stateFile(app.home))).toBe(false);
+
     process.kill(app.pid, "SIGTERM");
-    await app.exited();
-    await waitFor(() => !isAlive(agent), { what: "the agent to end" });
+    await app.exited(10_000);
+    expect(isAlive(agent)).toBe(false);
+    expect(JSON.parse(readFileSync(stateFile(app.home), "utf8")).main).toMatchObject({ width: 1024, height: 720 });
   });
 });

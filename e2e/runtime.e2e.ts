@@ -105,8 +105,10 @@ describe("tab runtime in the real app", () => {
 
   it("exports the conversation to the Markdown file chosen in the save dialog", async () => {
     const target = join(app.home.root, "conversation.md");
-    // Only the dialog's answer is stubbed: the call never reaches the host's
-    // dialog, and the page receives the chosen path as the host would answer it.
+    // A stub: the save dialog's answer. WebDriver cannot reach the native
+    // dialog, so the call never reaches the host's dialog and the page
+    // receives the chosen path as the host would answer it; the file itself
+    // is written by the real host.
     await inPage(
       app.driver,
       `(path) => {

@@ -139,7 +139,8 @@ describe("a hostile answer in the real app", () => {
       expect(f.violations).toEqual([]);
       expect(f.foreignRequests).toEqual([]);
       // Only the web address went to the system browser; the javascript: and data: links went nowhere.
-      expect(f.opened.every((url) => url.startsWith("http://203.0.113.5/"))).toBe(true);
+      expect(f.opened).toContain("http://203.0.113.5/page");
+      expect(f.opened.filter((url) => !url.startsWith("http://203.0.113.5/"))).toEqual([]);
       expect(f.opened.join(" ")).not.toMatch(/javascript:|data:/i);
 
       // The markup is there to read, as text.

@@ -15,12 +15,12 @@ export interface ThreadApp {
 }
 
 /**
- * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the
- * app's environment, `prepare` writes more into the private home before the start.
+ * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's
+ * environment, `prepare` to what is made in its home (and the workspace folder) before it starts.
  */
 export async function launchOnWorkspace(
   env: Record<string, string> = {},
-  prepare?: (home: AppHome, workspace: string) => void,
+  prepare: (home: AppHome, workspace: string) => void = () => {},
 ): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
@@ -33,7 +33,7 @@ export async function launchOnWorkspace(
         join(home.sim, "tabs.json"),
         JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
       );
-      prepare?.(home, workspace);
+      prepare(home, workspace);
     },
   });
   await whenReady(app);
@@ -51,29 +51,21 @@ export function composer(app: App): Promise<WebElement> {
 }
 
 /**
- * Sends `text` from the composer once the tab takes input. The draft is
- * checked before Enter and the send confirmed by the emptied draft, so a key
- * the busy test machine dropped is typed again rather than failing later.
+ * Sends `text` from the composer once the tab takes input: typed once, checked
+ * before Enter, and confirmed by the emptied draft. A key or an Enter the app
+ * lost fails the test with what was lost; it is never typed again.
  */
 export async function send(app: App, text: string): Promise<void> {
   const input = await composer(app);
   await waitFor(() => input.isEnabled(), { what: "the composer to take input" });
   const draft = () => input.getAttribute("value");
-  for (let attempt = 0; attempt < 3; attempt++) {
-    if ((await draft()) !== text) {
-      await input.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
-      await input.sendKeys(text);
-      if ((await draft()) !== text) continue;
-    }
-    await input.sendKeys(Key.ENTER);
-    try {
-      await waitFor(async () => (await draft()) === "", { timeoutMs: 3_000, what: "the draft to be sent" });
-      return;
-    } catch {
-      // Enter did not arrive; the draft is still there.
-    }
-  }
-  throw new Error(`could not send "${text}" from the composer`);
+  const before = await draft();
+  if (before !== "") throw new Error(`the composer already held ${JSON.stringify(before)} before typing`);
+  await input.sendKeys(text);
+  const typed = await draft();
+  if (typed !== text) throw new Error(`typed ${JSON.stringify(text)} but the composer holds ${JSON.stringify(typed)}`);
+  await input.sendKeys(Key.ENTER);
+  await waitFor(async () => (await draft()) === "", { timeoutMs: 10_000, what: `Enter to send ${JSON.stringify(text)}` });
 }
 
 export async function all(app: App, selector: string): Promise<WebElement[]> {
@@ -158,28 +150,33 @@ export async function scrollThreadToTop(app: App): Promise<void> {
 
 /**
  * Clicks the button `label` inside `scope` (an XPath below the focused tab)
- * until `scope` is gone. The thread follows its growing content one frame
- * after each change, so a click made the moment a card appears can land where
- * the card was a frame earlier: click once the page has painted, and again if
- * the card is still there.
+ * and waits for `scope` to go. The thread follows its growing content one
+ * frame after each change, so a card that just appeared may still move: the
+ * click waits until the button stands still for two frames. One click only; a
+ * click the card did not take fails the test.
  */
 export async function clickUntilGone(app: App, scope: string, label: string): Promise<void> {
   const xpath = `${TAB_XPATH}${scope}`;
-  for (let attempt = 0; attempt < 3; attempt++) {
-    const target = await button(app, scope, label);
-    await inPage(app.driver, "() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))");
-    await target.click().catch(() => {});
-    try {
-      await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length === 0, {
-        timeoutMs: 2_000,
-        what: `${scope} to go`,
-      });
-      return;
-    } catch {
-      // Still there: the click missed; try again.
-    }
-  }
-  throw new Error(`${scope} did not take the answer "${label}"`);
+  const target = await button(app, scope, label);
+  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
+  await target.click();
+  await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length === 0, {
+    timeoutMs: 10_000,
+    what: `${scope} to go after one click on ${label}`,
+  });
+}
+
+/** True when the element's box is the same over two display frames. */
+async function standsStill(app: App, element: WebElement): Promise<boolean> {
+  return inPage(
+    app.driver,
+    `(el) => new Promise((resolve) => {
+      const box = () => JSON.stringify(el.getBoundingClientRect());
+      const first = box();
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(box() === first)));
+    })`,
+    element,
+  );
 }
 
 /** Answers an approval card with one of its buttons. */

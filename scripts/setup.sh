@@ -8,7 +8,9 @@ cd "$ROOT"
 APT_PACKAGES=(
   build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
-  libcurl4-openssl-dev libsodium-dev
+  libcurl4-openssl-dev libsodium-dev libarchive-dev
+  bubblewrap xdg-dbus-proxy  # the web process sandbox
+  minisign lintian  # release signing and the .deb check (scripts/package.sh, the updater tests)
   webkit2gtk-driver xvfb xauth openbox imagemagick
   xdotool x11-utils  # real clicks and keys, and the display's windows, for the e2e tests of toolkit menus
   dbus dbus-x11 dunst libnotify-bin

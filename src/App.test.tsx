@@ -56,7 +56,8 @@ describe("App", () => {
     expect(host.listenerCount("rpc:event")).toBe(1);
 
     await emit({ type: "$tab_opened", tabId: "t1", workspaceDir: "/home/me/project", active: true });
-    expect(screen.getByRole("tab").textContent).toContain("project");
+    const tabs = screen.getAllByRole("tab").filter((tab) => tab.closest(".tabbar"));
+    expect(tabs.map((tab) => tab.textContent)).toEqual([expect.stringContaining("project")]);
   });
 
   it("shows the exit text when the agent ends before any tab", async () => {
@@ -105,7 +106,7 @@ describe("App", () => {
     const controller = await renderApp();
     await emit({ type: "$tab_opened", tabId: "a" });
     await emit({ type: "$tab_opened", tabId: "b" });
-    const bar = () => screen.getByRole("tablist");
+    const bar = () => screen.getAllByRole("tablist").find((list) => list.closest(".tabbar"))!;
     const tab = (id: string) => bar().querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
     fireEvent.click(tab("b"));
     expect(controller.getSnapshot().focusedTabId).toBe("b");
@@ -139,5 +140,34 @@ describe("App", () => {
     expect(screen.getByRole("status").textContent).toBe("Copied");
     await emit({ type: "$tab_opened", tabId: "a" });
     expect(screen.getByRole("status").textContent).toBe("Copied");
+  });
+
+  it("hands every tab one layout: a drag in one tab widens the sidebar of all, stored at the release", async () => {
+    localStorage.setItem("veldrane.sideWidth", "260");
+    localStorage.removeItem("veldrane.sideCollapsed");
+    await renderApp();
+    await emit({ type: "$tab_opened", tabId: "a", active: true });
+    await emit({ type: "$tab_opened", tabId: "b" });
+    const [tabA, tabB] = screen.getAllByTestId("tab-runtime");
+    const sideWidth = (tab: HTMLElement) => tab.style.getPropertyValue("--side-width");
+    expect([sideWidth(tabA), sideWidth(tabB)]).toEqual(["260px", "260px"]);
+
+    fireEvent.pointerDown(within(tabA).getByTestId("column-handle-side"), { button: 0, clientX: 260 });
+    expect(tabA.dataset.dragging).toBe("true");
+    expect(document.documentElement.style.cursor).toBe("col-resize");
+    fireEvent.pointerMove(window, { clientX: 300 });
+    expect([sideWidth(tabA), sideWidth(tabB)]).toEqual(["300px", "300px"]);
+    expect(localStorage.getItem("veldrane.sideWidth")).toBe("260");
+    fireEvent.pointerUp(window, { clientX: 300 });
+    expect(tabA.dataset.dragging).toBeUndefined();
+    expect(document.documentElement.style.cursor).toBe("");
+    expect(localStorage.getItem("veldrane.sideWidth")).toBe("300");
+
+    // The title bar's toggle folds the sidebar of every tab, and remembers it.
+    fireEvent.click(within(tabA).getByTitle(/^Sidebar/));
+    expect([sideWidth(tabA), sideWidth(tabB)]).toEqual(["0px", "0px"]);
+    expect(localStorage.getItem("veldrane.sideCollapsed")).toBe("1");
+    expect(within(tabA).queryByTestId("column-handle-side")).toBeNull();
+    localStorage.clear();
   });
 });

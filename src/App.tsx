@@ -1,14 +1,19 @@
 // The root of the interface: starts the agent, shows the start-up failure
 // screen while no tab exists, and otherwise keeps every tab's runtime alive
-// with only the focused one visible. The splash and the window-wide toast sit
-// above whichever of the two is shown.
+// with only the focused one visible. The splash, the window-wide toast and the
+// update offer sit above whichever of the two is shown.
 import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { RootController } from "./root/controller";
 import type { TabMeta } from "./root/state";
 import { Splash, shouldShowSplash } from "./ui/frame/splash";
 import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
+import { ConfirmHost } from "./ui/common/confirm-dialog";
+import { useRootLayout } from "./ui/tab/root-layout";
+import type { TabLayout } from "./runtime";
 import { ToastHost } from "./ui/common/toast";
+import { UpdateOverlay } from "./ui/update/overlay";
+import { useUpdater } from "./ui/update/use-updater";
 
 export interface AppProps {
   /** A prepared root, for tests that drive frames by hand. */
@@ -31,6 +36,9 @@ export function App({ controller: given }: AppProps) {
   // The splash does not wait for the agent: the root starts behind it.
   const [splash, setSplash] = useState(shouldShowSplash);
   const hideSplash = useCallback(() => setSplash(false), []);
+  const update = useUpdater();
+  // One layout for every tab: a toggle, a drag or the window's width changes them all.
+  const layout = useRootLayout();
 
   return (
     <>
@@ -45,11 +53,14 @@ export function App({ controller: given }: AppProps) {
               tabs={root.tabs}
               focusedTabId={root.focusedTabId}
               controller={controller}
+              layout={layout}
             />
           ))}
         </div>
       )}
       <ToastHost />
+      <ConfirmHost />
+      <UpdateOverlay state={update.state} onInstall={update.install} onLater={update.later} />
       {splash && <Splash onDone={hideSplash} />}
     </>
   );
@@ -60,6 +71,7 @@ const TabSlot = memo(function TabSlot(props: {
   tabs: TabMeta[];
   focusedTabId: string;
   controller: RootController;
+  layout: TabLayout;
 }) {
   const { tabId, controller } = props;
   const onCloseTab = useCallback(() => controller.closeTab(tabId), [controller, tabId]);
@@ -75,6 +87,7 @@ const TabSlot = memo(function TabSlot(props: {
       tabs={props.tabs}
       focusedTabId={props.focusedTabId}
       setFocusedTabId={controller.focusTab}
+      layout={props.layout}
     />
   );
 });

@@ -5,12 +5,14 @@ import "./appearance/index.css";
 import "./i18n";
 import { applyPlatformMarker } from "./appearance/platform";
 import { initAppearance } from "./appearance/theme";
+import { watchVisibility } from "./appearance/motion";
 import { installPageGuards } from "./root/page-guards";
 import { App } from "./App";
 
 // Before the first render, so the first frame already has the right colours, size and font.
 applyPlatformMarker();
 initAppearance();
+watchVisibility();
 // Before the root starts: a reload at any moment would drop every tab's state.
 installPageGuards(window, { swallowReload: !import.meta.env.DEV });
 

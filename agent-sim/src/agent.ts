@@ -5,12 +5,14 @@ import type { Clock } from "./clock.ts";
 import { CommandError, bool, integer, oneOf, optionalText, text, verdict, type Fields } from "./command-fields.ts";
 import { ensureDir, isDirectory, isSafeName, realpathOr } from "./fs-util.ts";
 import { JobManager } from "./jobs.ts";
+import { McpHub } from "./mcp-hub.ts";
 import { McpRegistry } from "./mcp.ts";
 import { MemoryStore } from "./memory.ts";
 import { previewMention, queryMentions } from "./mentions.ts";
 import type { Options } from "./options.ts";
 import type { Outbox } from "./outbox.ts";
 import { QQBridge } from "./qq-bridge.ts";
+import { scrubSecret } from "./scrub-secret.ts";
 import { SecretStore } from "./secret-store.ts";
 import { SessionImporter } from "./session-import.ts";
 import { MAX_TITLE_CHARS, SessionStore } from "./session-store.ts";
@@ -35,6 +37,7 @@ export class Agent {
   private readonly jobs: JobManager;
   private readonly memory: MemoryStore;
   private readonly mcp: McpRegistry;
+  private readonly mcpHub: McpHub | undefined;
   private readonly qq: QQBridge;
   private readonly balance: Balance;
   private readonly tabs = new Map<string, TabAgent>();
@@ -45,13 +48,19 @@ export class Agent {
     ensureDir(opts.home, 0o700);
     this.secrets = new SecretStore(opts.home);
     if (opts.seedApiKey && !this.secrets.has(MODEL_KEY_SECRET)) this.secrets.set(MODEL_KEY_SECRET, opts.seedApiKey);
+    // Whatever a failure's text quotes, the log never shows the model key.
+    out.scrubDiagnostics((text) => scrubSecret(text, this.secrets.get(MODEL_KEY_SECRET)));
     this.settings = new SettingsStore(opts.home, this.secrets);
     this.sessions = new SessionStore(opts.home);
-    this.importer = new SessionImporter(opts.home, this.sessions);
+    this.importer = new SessionImporter(opts.home, this.sessions, opts.importStores);
     this.tabStore = new TabStore(opts.home, realpathOr(opts.initialWorkspace));
     this.jobs = new JobManager(clock, () => this.out.broadcast("$jobs", { items: this.jobs.list() }));
     this.memory = new MemoryStore(opts.home);
-    this.mcp = new McpRegistry(opts.home);
+    // The scripted mode starts no servers: its tests and demos stay deterministic.
+    this.mcpHub = opts.scripted
+      ? undefined
+      : new McpHub(realpathOr(opts.initialWorkspace), () => this.forEachTab((t) => this.pushMcp(t)), (line) => this.out.diagnostic(line));
+    this.mcp = new McpRegistry(opts.home, this.mcpHub);
     this.balance = new Balance(opts.home);
     this.qq = new QQBridge(opts.home, this.secrets, clock, () => this.forEachTab((t) => this.sendQQ(t)));
     this.services = {
@@ -63,6 +72,9 @@ export class Agent {
       jobs: this.jobs,
       memory: this.memory,
       mcp: this.mcp,
+      mcpHub: this.mcpHub,
+      scripted: opts.scripted,
+      modelKey: () => this.secrets.get(MODEL_KEY_SECRET),
       nextWarningId: () => ++this.warningIds,
       sessionsChanged: (workspace) => this.forEachTab((t) => t.workspace === workspace && t.pushSessions()),
       spend: (usd) => {
@@ -80,6 +92,7 @@ export class Agent {
   /** At start the agent announces its tabs on its own, as after a resync. */
   start(): void {
     this.resync();
+    this.mcpHub?.sync(this.mcp.configured);
   }
 
   handleLine(line: string): Promise<void> {
@@ -102,13 +115,14 @@ export class Agent {
     this.out.close();
     for (const tab of this.tabs.values()) void tab.close();
     killForegroundCommands();
-    await this.jobs.shutdown(400);
+    await Promise.all([this.jobs.shutdown(400), this.mcpHub?.closeAll(400)]);
   }
 
   /** The last resort before exit: every process group the agent started gets SIGKILL. */
   killEverything(): void {
     killForegroundCommands();
     this.jobs.killAll();
+    this.mcpHub?.killAll();
   }
 
   // ---- routing ---------------------------------------------------------------------
@@ -404,10 +418,13 @@ export class Agent {
     const spec = text(c, "spec", { nonEmpty: true }).trim();
     if (add) this.mcp.add(spec);
     else if (!this.mcp.remove(spec)) throw new CommandError(`no MCP server configured as ${clip(spec)}`);
-    this.forEachTab((t) => {
-      this.sendMcp(t);
-      t.pushContext();
-    });
+    this.mcpHub?.sync(this.mcp.configured);
+    this.forEachTab((t) => this.pushMcp(t));
+  }
+
+  private pushMcp(tab: TabAgent): void {
+    this.sendMcp(tab);
+    tab.pushContext();
   }
 
   private jobsList(tab: TabAgent): void {

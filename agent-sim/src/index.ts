@@ -47,6 +47,14 @@ function main(): void {
   process.stdin.on("data", (chunk: Buffer) => reader.push(chunk));
   process.stdin.on("end", () => {
     reader.end();
+    // Tests of the host's stop procedure need an agent that outlives its input
+    // and its termination signal: only a forced stop ends it.
+    if (process.env.VELDRANE_SIM_LINGER === "1") {
+      setInterval(() => {}, 1 << 30);
+      process.removeAllListeners("SIGTERM");
+      process.on("SIGTERM", () => {});
+      return;
+    }
     end(0);
   });
   process.stdin.on("error", () => end(0));

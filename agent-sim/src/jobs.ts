@@ -8,6 +8,8 @@ const STOP_GRACE_MS = 1500;
 interface Job {
   info: JobInfo;
   tail: OutputTail;
+  /** Calls off the SIGKILL a Stop scheduled. */
+  cancelKill?: () => void;
 }
 
 /**
@@ -46,6 +48,7 @@ export class JobManager {
     child.on("close", (code) => {
       // A job is over when its shell is: children it left in its group end with it.
       signalGroup(child.pid, "SIGKILL");
+      job.cancelKill?.();
       job.info = { ...job.info, running: false, exitCode: code };
       this.onChange();
     });
@@ -64,7 +67,8 @@ export class JobManager {
   stop(id: number): boolean {
     const job = this.jobs.find((j) => j.info.id === id);
     if (!job || !job.info.running) return false;
-    stopGroup(job.info.pid ?? undefined, STOP_GRACE_MS);
+    job.cancelKill?.();
+    job.cancelKill = stopGroup(job.info.pid ?? undefined, STOP_GRACE_MS);
     return true;
   }
 

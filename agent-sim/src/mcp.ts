@@ -25,17 +25,24 @@ export function parseMcpSpec(raw: string): ParsedSpec {
   return { ok: true, name, transport: "stdio", target };
 }
 
+/** The life of started servers, when the agent starts them (see McpHub). */
+export interface McpLiveness {
+  state(raw: string): Pick<McpSpecInfo, "status" | "statusReason" | "toolCount"> | undefined;
+}
+
 /**
- * Configured MCP servers. Servers configured when the agent started count as bridged into
- * the running sessions; a change made since then needs a restart to go live, which is what
- * `bridged` false tells the interface.
+ * Configured MCP servers. With `live`, servers are started as they are configured and their
+ * real state is reported; every change is live at once. Without it (the scripted mode) the
+ * servers configured when the agent started count as bridged into the running sessions, and
+ * a change made since needs a restart to go live, which is what `bridged` false tells the
+ * interface.
  */
 export class McpRegistry {
   private readonly file: string;
   private specs: string[];
   private readonly atStart: Set<string>;
 
-  constructor(home: string) {
+  constructor(home: string, private readonly live?: McpLiveness) {
     this.file = path.join(home, "mcp.json");
     const stored = readJson<unknown>(this.file);
     this.specs = Array.isArray(stored) ? stored.filter((s): s is string => typeof s === "string") : [];
@@ -57,7 +64,12 @@ export class McpRegistry {
     return true;
   }
 
+  get configured(): readonly string[] {
+    return this.specs;
+  }
+
   get bridged(): boolean {
+    if (this.live) return true;
     return this.specs.length === this.atStart.size && this.specs.every((s) => this.atStart.has(s));
   }
 
@@ -66,6 +78,7 @@ export class McpRegistry {
       const parsed = parseMcpSpec(raw);
       if (!parsed.ok) return { raw, summary: raw, transport: "unknown", parseError: parsed.error };
       const info: McpSpecInfo = { raw, name: parsed.name, summary: parsed.target, transport: parsed.transport };
+      if (this.live) return { ...info, ...this.live.state(raw) };
       if (!this.atStart.has(raw)) return info;
       // Servers of this run: a stdio server is live when its program exists.
       if (parsed.transport === "stdio") {

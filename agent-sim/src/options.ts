@@ -1,17 +1,22 @@
 import * as os from "node:os";
 import * as path from "node:path";
+import { importStoresFor, type ImportStores } from "./session-import.ts";
 
 export interface Options {
   /** The folder that holds every piece of the stand-in's state. */
   home: string;
-  /** Deterministic fast mode: fixed clock and ids, no pacing. */
+  /** Deterministic fast mode: fixed clock and ids, no pacing. Always scripted. */
   fast: boolean;
+  /** Answers come from the scripted scenarios instead of the model service. */
+  scripted: boolean;
   /** A model key to store at start when none is stored yet (lets end-to-end runs start ready). */
   seedApiKey?: string;
   /** Folder of the first tab at the very first start. */
   initialWorkspace: string;
   /** A fixed pause between two streamed tokens, in ms, instead of the usual 15–30 (slows a stream down for tests). */
   tokenPauseMs?: number;
+  /** Where other tools' sessions are imported from. */
+  importStores: ImportStores;
 }
 
 export const USAGE = "usage: index.js desktop [--home <folder>]";
@@ -35,12 +40,15 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv, cwd: string
   }
   if (!sawDesktop) return `only the desktop mode is supported\n${USAGE}`;
   home ??= env.VELDRANE_SIM_HOME || defaultHome(env);
+  const fast = env.VELDRANE_SIM_FAST === "1";
   return {
     home: path.resolve(cwd, home),
-    fast: env.VELDRANE_SIM_FAST === "1",
+    fast,
+    scripted: fast || env.VELDRANE_SIM_SCRIPTED === "1",
     seedApiKey: env.VELDRANE_SIM_API_KEY?.trim() || undefined,
     initialWorkspace: cwd,
     tokenPauseMs: tokenPause(env.VELDRANE_SIM_TOKEN_PAUSE_MS),
+    importStores: importStoresFor(env, fast),
   };
 }
 

@@ -10,6 +10,7 @@ export type EventFields<T extends IncomingEventType> = Omit<EventOf<T>, "type" |
  */
 export class Outbox {
   private closed = false;
+  private scrub: (text: string) => string = (text) => text;
 
   constructor(
     private readonly write: (line: string) => void,
@@ -31,8 +32,13 @@ export class Outbox {
 
   diagnostic(text: string): void {
     if (this.closed) return;
-    // One diagnostic is one stderr line, whatever the text holds.
-    this.writeDiagnostic(text.replace(/[\r\n]+/g, " ⏎ "));
+    // One diagnostic is one stderr line, whatever the text holds, and never a key.
+    this.writeDiagnostic(this.scrub(text).replace(/[\r\n]+/g, " ⏎ "));
+  }
+
+  /** Sets what every diagnostic passes through before it is written (the key's removal). */
+  scrubDiagnostics(scrub: (text: string) => string): void {
+    this.scrub = scrub;
   }
 
   close(): void {

@@ -33,3 +33,42 @@ export function callUsage(promptTokens: number, cachedTokens: number, completion
     costUsd: Math.round(cost * 1e8) / 1e8,
   };
 }
+
+/**
+ * The price of a call to `model` with this usage, or undefined for a model the price list does
+ * not know (a local server, another provider): no cost is better than an invented one.
+ */
+export function costOf(model: string, usage: Required<ModelUsage>): number | undefined {
+  if (!/^deepseek-/i.test(model)) return undefined;
+  const cost =
+    (usage.prompt_cache_hit_tokens * PRICE_PER_MTOK.cacheHit +
+      usage.prompt_cache_miss_tokens * PRICE_PER_MTOK.cacheMiss +
+      usage.completion_tokens * PRICE_PER_MTOK.completion) /
+    1e6;
+  return Math.round(cost * 1e8) / 1e8;
+}
+
+/**
+ * The usage block of a chat completion as the protocol carries it. Services differ in where
+ * they report cached prompt tokens: DeepSeek as `prompt_cache_hit_tokens` and
+ * `prompt_cache_miss_tokens`, OpenAI as `prompt_tokens_details.cached_tokens`. Undefined when
+ * the block says nothing usable.
+ */
+export function usageFromReport(raw: unknown): Required<ModelUsage> | undefined {
+  if (typeof raw !== "object" || raw === null) return undefined;
+  const u = raw as Record<string, unknown>;
+  const count = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? Math.round(v) : undefined);
+  const details = typeof u.prompt_tokens_details === "object" && u.prompt_tokens_details !== null ? (u.prompt_tokens_details as Record<string, unknown>) : {};
+  const reportedHit = count(u.prompt_cache_hit_tokens) ?? count(details.cached_tokens);
+  const reportedMiss = count(u.prompt_cache_miss_tokens);
+  const prompt = count(u.prompt_tokens) ?? (reportedHit ?? 0) + (reportedMiss ?? 0);
+  const completion = count(u.completion_tokens);
+  if (prompt === 0 && completion === undefined) return undefined;
+  const hit = Math.min(reportedHit ?? 0, prompt);
+  return {
+    prompt_tokens: prompt,
+    prompt_cache_hit_tokens: hit,
+    prompt_cache_miss_tokens: reportedMiss ?? prompt - hit,
+    completion_tokens: completion ?? 0,
+  };
+}

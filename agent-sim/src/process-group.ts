@@ -33,11 +33,16 @@ export function groupAlive(pid: number | undefined): boolean {
   }
 }
 
-/** SIGTERM first, SIGKILL for whatever ignores it after `graceMs`. */
-export function stopGroup(pid: number | undefined, graceMs: number): void {
+/**
+ * SIGTERM first, SIGKILL for whatever ignores it after `graceMs`. Answers a function that
+ * calls the SIGKILL off: once the group is known to be gone, its id may be reused.
+ */
+export function stopGroup(pid: number | undefined, graceMs: number): () => void {
   signalGroup(pid, "SIGTERM");
-  if (!groupAlive(pid)) return;
-  setTimeout(() => signalGroup(pid, "SIGKILL"), graceMs).unref();
+  if (!groupAlive(pid)) return () => {};
+  const timer = setTimeout(() => signalGroup(pid, "SIGKILL"), graceMs);
+  timer.unref();
+  return () => clearTimeout(timer);
 }
 
 /** Keeps the last `max` characters of a growing output. */

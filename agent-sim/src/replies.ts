@@ -162,6 +162,8 @@ export function hostileAnswer(): string {
     "",
     "![remote image](http://203.0.113.5/x.png)",
     "",
+    "[a web link](http://203.0.113.5/page)",
+    "",
     "<svg onload=\"window.__pwned='svg'\"><circle r=5 /></svg>",
   ].join("\n");
 }

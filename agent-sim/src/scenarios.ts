@@ -12,14 +12,7 @@ import {
 } from "./replies.ts";
 import { resolveInside } from "./fs-util.ts";
 import type { ToolKit } from "./tool-kit.ts";
-import type { Turn } from "./turn.ts";
-
-/** An error of the agent loop that ends the turn (`error` event). */
-export class LoopError extends Error {
-  constructor(message: string, readonly recoverable: boolean) {
-    super(message);
-  }
-}
+import { LoopError, type Turn } from "./turn.ts";
 
 export interface ScenarioContext {
   readonly turn: Turn;

@@ -1,18 +1,47 @@
 import * as fs from "node:fs";
+import * as os from "node:os";
 import * as path from "node:path";
 import type { ExternalSessionApp, ExternalSessionSource, LoadedSegment } from "../../src/protocol.ts";
-import { ensureDir, isInside, isSafeName, realpathOr, writeFileAtomic } from "./fs-util.ts";
-import type { SessionEntry, SessionStore } from "./session-store.ts";
+import { ensureDir, isSafeName, realpathOr, writeFileAtomic } from "./fs-util.ts";
+import { MAX_SESSION_BYTES, type SessionEntry, type SessionStore } from "./session-store.ts";
 
 /**
- * Import of other coding tools' sessions. For the stand-in their stores live inside the data
- * folder (external/claude, external/codex) and are seeded with a few sample files, so import
- * can be tried and tested without those tools installed.
+ * Import of other coding tools' sessions, from where those tools keep them: Claude Code's
+ * project logs and Codex's rollouts under the user's home. In fast mode (tests) a sample home
+ * inside the data folder stands in for the user's, laid out the same way, so import can be
+ * tried and tested without those tools installed. A single file may come from anywhere the
+ * user picks; it is imported when it parses as the chosen tool's format.
  */
 
 const LABELS: Record<ExternalSessionSource, string> = { claude: "Claude", codex: "Codex" };
 const SOURCES: ExternalSessionSource[] = ["claude", "codex"];
 const MAX_TITLE = 80;
+
+export type StoreLocations = Record<ExternalSessionSource, string>;
+/** The tools' session stores, or "samples" for the seeded sample home. */
+export type ImportStores = StoreLocations | "samples";
+
+/**
+ * Where Claude Code and Codex keep their sessions for a user whose home is `userHome`; each
+ * tool's own variable (CLAUDE_CONFIG_DIR, CODEX_HOME) moves its folder, as it does for the tool.
+ */
+export function defaultStores(userHome: string, env: Record<string, string | undefined>): StoreLocations {
+  return {
+    claude: path.join(env.CLAUDE_CONFIG_DIR?.trim() || path.join(userHome, ".claude"), "projects"),
+    codex: path.join(env.CODEX_HOME?.trim() || path.join(userHome, ".codex"), "sessions"),
+  };
+}
+
+/**
+ * `VELDRANE_SIM_IMPORT_HOME` names a home to look in (its tools' variables are not read then);
+ * otherwise fast mode uses the samples, and a normal run the user's own home.
+ */
+export function importStoresFor(env: Record<string, string | undefined>, fast: boolean, userHome = os.homedir()): ImportStores {
+  const chosen = env.VELDRANE_SIM_IMPORT_HOME?.trim();
+  if (chosen) return defaultStores(path.resolve(chosen), {});
+  if (fast) return "samples";
+  return defaultStores(userHome, env);
+}
 
 export interface ImportCounts {
   imported: number;
@@ -23,22 +52,25 @@ export interface ImportCounts {
 type Outcome = "imported" | "skipped" | "failed";
 
 export class SessionImporter {
-  private readonly root: string;
+  private readonly stores: StoreLocations;
 
-  constructor(home: string, private readonly sessions: SessionStore) {
-    this.root = path.join(home, "external");
-    if (!fs.existsSync(this.root)) seedSamples(this.root);
+  constructor(home: string, private readonly sessions: SessionStore, stores: ImportStores) {
+    if (stores === "samples") {
+      const sampleHome = path.join(home, "external");
+      if (!fs.existsSync(sampleHome)) seedSamples(sampleHome);
+      this.stores = defaultStores(sampleHome, {});
+    } else this.stores = stores;
   }
 
   storeOf(source: ExternalSessionSource): string {
-    return path.join(this.root, source);
+    return this.stores[source];
   }
 
   scan(): ExternalSessionApp[] {
     return SOURCES.map((source) => {
       const store = this.storeOf(source);
-      const files = listSessionFiles(store);
-      return { source, label: LABELS[source], available: fs.existsSync(store), sessionCount: files.length };
+      const available = isDir(store);
+      return { source, label: LABELS[source], available, sessionCount: available ? listSessionFiles(store).length : 0 };
     });
   }
 
@@ -46,43 +78,52 @@ export class SessionImporter {
     const counts: ImportCounts = { imported: 0, skipped: 0, failed: 0 };
     for (const source of new Set(sources)) {
       for (const file of listSessionFiles(this.storeOf(source))) {
-        counts[this.importFile(source, file, defaultName(source, file), workspace)]++;
+        counts[this.importFile(source, file, defaultName(source, file), workspace).outcome]++;
       }
     }
     return counts;
   }
 
   /**
-   * One file, named by the user or after the file. The file must lie inside the tool's store:
-   * a path that leads elsewhere (absolute, "..", a link) is refused and counted as failed.
+   * One file, named by the user or after the file: an absolute path from anywhere (the user
+   * picked it), or a path relative to the tool's store. Whatever is not imported says why.
    */
   single(source: ExternalSessionSource, file: string, name: string | undefined, workspace: string): { counts: ImportCounts; problem?: string } {
     const counts: ImportCounts = { imported: 0, skipped: 0, failed: 0 };
-    const store = realpathOr(this.storeOf(source));
-    const abs = realpathOr(path.resolve(store, file));
-    if (!isInside(store, abs) || abs === store) {
-      counts.failed++;
-      return { counts, problem: `import: ${file} is not inside the ${LABELS[source]} session store (${store})` };
-    }
     if (name !== undefined && !isSafeName(name)) {
       counts.failed++;
       return { counts, problem: `import: "${name}" is not a valid session name (letters, digits, ".", "_" and "-" only)` };
     }
-    counts[this.importFile(source, abs, name ?? defaultName(source, abs), workspace)]++;
-    return { counts };
+    const abs = realpathOr(path.resolve(this.storeOf(source), file));
+    const { outcome, problem } = this.importFile(source, abs, name ?? defaultName(source, abs), workspace);
+    counts[outcome]++;
+    return problem ? { counts, problem: `import: ${problem}` } : { counts };
   }
 
-  private importFile(source: ExternalSessionSource, file: string, name: string, workspace: string): Outcome {
-    if (this.sessions.exists(workspace, name)) return "skipped";
+  private importFile(source: ExternalSessionSource, file: string, name: string, workspace: string): { outcome: Outcome; problem?: string } {
+    if (this.sessions.exists(workspace, name)) return { outcome: "skipped", problem: `a session named "${name}" already exists in this workspace` };
+    let stat: fs.Stats;
+    try {
+      stat = fs.statSync(file);
+    } catch {
+      return { outcome: "failed", problem: `${file} does not exist or cannot be read` };
+    }
+    // Only plain files: a device or a pipe could be read forever.
+    if (!stat.isFile()) return { outcome: "failed", problem: `${file} is not a file` };
+    if (stat.size > MAX_SESSION_BYTES) {
+      return { outcome: "failed", problem: `${file} is too large to import (${mib(stat.size)}; at most ${mib(MAX_SESSION_BYTES)})` };
+    }
     let text: string;
     try {
       text = fs.readFileSync(file, "utf8");
     } catch {
-      return "failed";
+      return { outcome: "failed", problem: `${file} cannot be read` };
     }
     const converted = source === "claude" ? convertClaude(text) : convertCodex(text);
-    if (!converted) return "failed";
-    if (!converted.entries.some((e) => e.kind === "user" || e.kind === "assistant")) return "skipped";
+    if (!converted) return { outcome: "failed", problem: `${file} is not a ${LABELS[source]} session file (no line of it could be read)` };
+    if (!converted.entries.some((e) => e.kind === "user" || e.kind === "assistant")) {
+      return { outcome: "skipped", problem: `${file} holds no ${LABELS[source]} conversation` };
+    }
     const meta: SessionEntry = {
       kind: "meta",
       version: 1,
@@ -91,8 +132,22 @@ export class SessionImporter {
       importedFrom: { source, file },
     };
     if (converted.title) meta.title = converted.title;
-    return this.sessions.createWith(workspace, name, [meta, ...converted.entries]) ? "imported" : "skipped";
+    return this.sessions.createWith(workspace, name, [meta, ...converted.entries])
+      ? { outcome: "imported" }
+      : { outcome: "skipped", problem: `a session named "${name}" already exists in this workspace` };
   }
+}
+
+function isDir(p: string): boolean {
+  try {
+    return fs.statSync(p).isDirectory();
+  } catch {
+    return false;
+  }
+}
+
+function mib(bytes: number): string {
+  return `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
 }
 
 function listSessionFiles(dir: string): string[] {
@@ -241,17 +296,23 @@ export function convertClaude(text: string): Converted | undefined {
   return { entries, title: summary?.slice(0, MAX_TITLE) ?? b.title };
 }
 
+const CODEX_ITEM_TYPES = new Set(["message", "reasoning", "function_call", "function_call_output"]);
+const CODEX_CONTEXT_BLOCK = /^\s*<(environment_context|user_instructions)>/;
+
 /** Codex rollouts: `response_item` lines carrying messages, function calls and their outputs. */
 export function convertCodex(text: string): Converted | undefined {
   const lines = jsonLines(text);
   if (!lines) return undefined;
   const b = new Builder();
   for (const line of lines) {
-    if (line.type !== "response_item") continue;
-    const p = obj(line.payload);
+    // Newer rollouts wrap each item in a `response_item` line; older ones wrote the items bare.
+    const p = line.type === "response_item" ? obj(line.payload) : CODEX_ITEM_TYPES.has(str(line.type) ?? "") ? line : undefined;
     if (!p) continue;
     const texts = arr(p.content).map((c) => str(obj(c)?.text) ?? "").join("");
-    if (p.type === "message" && p.role === "user") b.user(texts);
+    if (p.type === "message" && p.role === "user") {
+      // Codex hands the model its environment and instructions as user messages; they are not the user's words.
+      if (!CODEX_CONTEXT_BLOCK.test(texts)) b.user(texts);
+    }
     else if (p.type === "message" && p.role === "assistant") b.text(texts);
     else if (p.type === "reasoning") b.reasoning(arr(p.summary).map((c) => str(obj(c)?.text) ?? "").join("\n"));
     else if (p.type === "function_call") b.tool(str(p.call_id) ?? "", str(p.name) ?? "tool", str(p.arguments) ?? "{}");
@@ -263,9 +324,11 @@ export function convertCodex(text: string): Converted | undefined {
   return { entries: b.done(), title: b.title };
 }
 
-function seedSamples(root: string): void {
-  const claude = path.join(root, "claude", "projects", "-home-user-demo");
-  const codex = path.join(root, "codex", "sessions", "2025", "01", "30");
+/** A home holding a few sessions of each tool where the tool itself would keep them. */
+function seedSamples(home: string): void {
+  const stores = defaultStores(home, {});
+  const claude = path.join(stores.claude, "-home-user-demo");
+  const codex = path.join(stores.codex, "2025", "01", "30");
   ensureDir(claude);
   ensureDir(codex);
   const lines = (...objs: unknown[]) => objs.map((o) => JSON.stringify(o)).join("\n") + "\n";

@@ -2,6 +2,7 @@ import { createHash } from "node:crypto";
 import * as fs from "node:fs";
 import * as path from "node:path";
 import type { Carryover, LoadedMessage, LoadedSegment, SessionInfo } from "../../src/protocol.ts";
+import { CommandError } from "./command-fields.ts";
 import { ensureDir, isSafeName, writeFileAtomic } from "./fs-util.ts";
 
 /** One line of a session file. */
@@ -16,9 +17,17 @@ type MetaEntry = Extract<SessionEntry, { kind: "meta" }>;
 export type LoadOutcome =
   | { kind: "loaded"; messages: LoadedMessage[]; carryover: Carryover; lastTurn: number }
   | { kind: "empty"; sizeBytes: number }
+  | { kind: "too_large"; sizeBytes: number }
   | { kind: "missing" };
 
 export const MAX_TITLE_CHARS = 200;
+/**
+ * The largest session file that is read whole (to load, or to count its messages); a bigger
+ * one would hold the agent up and fill its memory. Its meta line is still read for the list.
+ */
+export const MAX_SESSION_BYTES = 64 * 1024 * 1024;
+/** How much of an oversized file is read to find its meta line. */
+const HEAD_BYTES = 64 * 1024;
 
 /**
  * Saved conversations as JSONL files, one folder per workspace. Every name that reaches a
@@ -27,7 +36,7 @@ export const MAX_TITLE_CHARS = 200;
 export class SessionStore {
   private readonly root: string;
 
-  constructor(home: string) {
+  constructor(home: string, private readonly maxBytes = MAX_SESSION_BYTES) {
     this.root = path.join(home, "sessions");
     ensureDir(this.root);
   }
@@ -61,10 +70,12 @@ export class SessionStore {
       } catch {
         continue;
       }
-      const { meta, entries } = parseFile(readText(file));
+      const oversized = stat.size > this.maxBytes;
+      // An oversized file is listed by its meta line alone; it cannot be opened anyway.
+      const { meta, entries } = parseFile(oversized ? readHead(file) : readText(file));
       const info: SessionInfo = {
         name,
-        messageCount: entries.filter((e) => e.kind === "user" || e.kind === "assistant").length,
+        messageCount: oversized ? 0 : entries.filter((e) => e.kind === "user" || e.kind === "assistant").length,
         mtime: stat.mtime.toISOString(),
       };
       if (meta?.title) info.summary = meta.title;
@@ -114,6 +125,8 @@ export class SessionStore {
     const file = this.fileOf(workspace, name);
     let text: string;
     try {
+      const { size } = fs.statSync(file);
+      if (size > this.maxBytes) return { kind: "too_large", sizeBytes: size };
       text = fs.readFileSync(file, "utf8");
     } catch {
       return { kind: "missing" };
@@ -187,8 +200,10 @@ export class SessionStore {
     const file = this.fileOf(workspace, name);
     let text: string;
     try {
+      if (fs.statSync(file).size > this.maxBytes) throw new SessionTooLarge(name, this.maxBytes);
       text = fs.readFileSync(file, "utf8");
-    } catch {
+    } catch (err) {
+      if (err instanceof SessionTooLarge) throw err;
       return false;
     }
     const lines = text.split("\n").filter((l) => l.trim() !== "");
@@ -196,6 +211,13 @@ export class SessionStore {
     const next = change(lines, meta);
     writeFileAtomic(file, next.map((l) => l + "\n").join(""));
     return true;
+  }
+}
+
+/** A session file too large to be read whole; nothing of it was changed. */
+export class SessionTooLarge extends CommandError {
+  constructor(name: string, maxBytes: number) {
+    super(`the session file "${name}" is larger than ${Math.round(maxBytes / 1024 / 1024)} MiB and cannot be changed`);
   }
 }
 
@@ -208,6 +230,22 @@ function readText(file: string): string {
     return fs.readFileSync(file, "utf8");
   } catch {
     return "";
+  }
+}
+
+function readHead(file: string): string {
+  let fd: number | undefined;
+  try {
+    fd = fs.openSync(file, "r");
+    const buf = Buffer.alloc(HEAD_BYTES);
+    const n = fs.readSync(fd, buf, 0, HEAD_BYTES, 0);
+    // The last line may be cut: only whole lines count.
+    const text = buf.subarray(0, n).toString("utf8");
+    return text.slice(0, text.lastIndexOf("\n") + 1);
+  } catch {
+    return "";
+  } finally {
+    if (fd !== undefined) fs.closeSync(fd);
   }
 }
 

@@ -217,6 +217,8 @@ export function checkPatch(raw: Record<string, unknown>): CheckedPatch | string 
       }
       case "model":
         if (typeof value !== "string" || value.trim() === "") return "model must be a non-empty text";
+        // Any id the endpoint serves is fine; one with blanks inside is no id at all.
+        if (/[\s\u0000-\u001f\u007f]/.test(value.trim())) return "model must be one word without spaces";
         out.settings.model = value.trim();
         break;
       case "showSystemEvents":

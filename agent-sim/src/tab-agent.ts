@@ -3,17 +3,20 @@ import { COMPACTION_SUMMARY_MARKER } from "../../packages/core-utils/src/compact
 import { ApprovalBroker, type ApprovalKind } from "./approvals.ts";
 import type { Clock } from "./clock.ts";
 import type { JobManager } from "./jobs.ts";
+import type { McpHub } from "./mcp-hub.ts";
 import type { McpRegistry } from "./mcp.ts";
 import type { MemoryStore } from "./memory.ts";
+import type { AgentPlan, ModelToolHost } from "./model-tools.ts";
+import type { AnswerOptions, ModelRun } from "./model-turns.ts";
 import type { Outbox } from "./outbox.ts";
 import { tokensOf } from "./pricing.ts";
-import { LoopError, pickScenario, runScenario } from "./scenarios.ts";
-import type { SessionEntry, SessionStore } from "./session-store.ts";
+import { pickScenario, runScenario } from "./scenarios.ts";
+import { MAX_SESSION_BYTES, type SessionEntry, type SessionStore } from "./session-store.ts";
 import type { SettingsStore } from "./settings-store.ts";
 import { listSkills, skillInfo, type Skill } from "./skills.ts";
 import type { TabRecord } from "./tab-store.ts";
 import { ToolKit } from "./tool-kit.ts";
-import { Turn, TurnAborted, type TurnHost } from "./turn.ts";
+import { LoopError, Turn, TurnAborted, type TurnHost } from "./turn.ts";
 
 /** What every tab shares: the agent's stores and services. */
 export interface AgentServices {
@@ -25,6 +28,12 @@ export interface AgentServices {
   readonly jobs: JobManager;
   readonly memory: MemoryStore;
   readonly mcp: McpRegistry;
+  /** The live MCP servers whose tools the model is offered; absent in the scripted mode. */
+  readonly mcpHub?: McpHub;
+  /** Answers come from the scripted scenarios rather than the model service. */
+  readonly scripted: boolean;
+  /** The model provider's key, for the model client only. */
+  modelKey(): string | undefined;
   nextWarningId(): number;
   /** Money spent by a model call, taken off the account balance. */
   spend(usd: number): void;
@@ -34,6 +43,22 @@ export interface AgentServices {
 
 /** Tokens of the system prompt and tool specifications before skills and MCP servers. */
 const BASE_RESERVED_TOKENS = 8_192;
+
+/** The model classes a subagent skill may ask for, when the tab runs on the default family. */
+const SUBAGENT_MODELS = { flash: "deepseek-v4-flash", pro: "deepseek-v4-pro" } as const;
+
+/**
+ * The model's side, loaded on first use: the client library is large, and a scripted run or a
+ * start without a key never needs it.
+ */
+const modelTurns = () => import("./model-turns.ts");
+
+/** What a turn's body gets besides the turn. */
+interface TurnContext {
+  tools: ToolKit;
+  workspace: string;
+  remember: (t: string) => { path: string };
+}
 
 /**
  * The agent's side of one tab: its conversation, the session it is saved in, and the turns
@@ -46,6 +71,8 @@ export class TabAgent {
   private logTokens = 0;
   private cachedTokens = 0;
   private spentUsd = 0;
+  /** The plan the user approved, which the model carries out across turns. */
+  private plan: AgentPlan | undefined;
   private current: { controller: AbortController; done: Promise<void> } | undefined;
   private readonly queue: (() => Promise<void>)[] = [];
   private draining = false;
@@ -90,6 +117,10 @@ export class TabAgent {
   // ---- conversation commands -----------------------------------------------
 
   userInput(text: string): void {
+    if (!this.svc.scripted) {
+      this.enqueue(() => this.runTurn(text, (turn, ctx) => this.modelAnswer(turn, ctx)));
+      return;
+    }
     this.enqueue(() => this.runTurn(text, (turn, ctx) => {
       const { name, arg } = pickScenario(text);
       return runScenario(name, { ...ctx, turn, text, arg });
@@ -98,6 +129,13 @@ export class TabAgent {
 
   skillRun(skill: Skill, args: string | undefined): void {
     const shown = `/${skill.name}${args ? ` ${args}` : ""}`;
+    if (!this.svc.scripted) {
+      const prompt = `Run the skill /${skill.name}:\n\n${skill.body.trim()}${args ? `\n\nArguments: ${args}` : ""}`;
+      // A subagent skill runs apart from the conversation, on the model class chosen for it.
+      const opts: AnswerOptions = skill.runAs === "subagent" ? { prompt, isolated: true, model: this.subagentModel(skill) } : { prompt };
+      this.enqueue(() => this.runTurn(shown, (turn, ctx) => this.modelAnswer(turn, ctx, opts), opts.model));
+      return;
+    }
     this.enqueue(() => this.runTurn(shown, async (turn) => {
       await turn.think(`Running the ${skill.scope} skill /${skill.name} (${skill.runAs})${args ? ` with "${args}"` : ""}.`);
       if (skill.runAs === "subagent") {
@@ -113,6 +151,7 @@ export class TabAgent {
 
   /** A side question: answered at once, never part of the conversation or its session. */
   async btw(question: string): Promise<void> {
+    if (!this.svc.scripted) return this.modelBtw(question);
     await this.svc.clock.sleep(300);
     if (this.closed) return;
     this.svc.out.toTab(this.id, "$btw_result", {
@@ -149,7 +188,7 @@ export class TabAgent {
   }
 
   compact(): void {
-    this.enqueue(() => this.runCompaction());
+    this.enqueue(() => (this.svc.scripted ? this.runCompaction() : this.runModelCompaction()));
   }
 
   answer(kind: ApprovalKind, id: number, response: unknown): boolean {
@@ -161,6 +200,11 @@ export class TabAgent {
     const outcome = this.svc.sessions.load(this.workspace, name);
     if (outcome.kind === "missing") {
       this.svc.out.error(this.id, `session_load: no session named "${name}" in this workspace`);
+      return;
+    }
+    if (outcome.kind === "too_large") {
+      const mib = (n: number) => `${(n / 1024 / 1024).toFixed(1)} MiB`;
+      this.svc.out.error(this.id, `session_load: the session "${name}" is too large to open (${mib(outcome.sizeBytes)}; at most ${mib(MAX_SESSION_BYTES)})`);
       return;
     }
     if (outcome.kind === "empty") {
@@ -237,6 +281,7 @@ export class TabAgent {
     this.logTokens = 0;
     this.cachedTokens = 0;
     this.spentUsd = 0;
+    this.plan = undefined;
   }
 
   private recountFromSession(): void {
@@ -249,7 +294,7 @@ export class TabAgent {
     return BASE_RESERVED_TOKENS + 120 * this.skills().length + 350 * this.svc.mcp.list().length;
   }
 
-  private turnHost(): TurnHost {
+  private turnHost(model?: string): TurnHost {
     const svc = this.svc;
     const tab = this;
     return {
@@ -257,7 +302,7 @@ export class TabAgent {
       tabId: this.id,
       clock: svc.clock,
       broker: this.broker,
-      model: svc.settings.current.model,
+      model: model ?? svc.settings.current.model,
       reservedTokens: this.reservedTokens(),
       logTokens: this.logTokens,
       get cachedTokens() {
@@ -281,13 +326,10 @@ export class TabAgent {
    * One turn: the user's message is saved, the scenario streams, and whatever happens —
    * success, abort, a loop error, a bug — the turn is saved, settled and completed.
    */
-  private async runTurn(userText: string, body: (turn: Turn, ctx: { tools: ToolKit; workspace: string; remember: (t: string) => { path: string } }) => Promise<void>): Promise<void> {
-    const budget = this.svc.settings.current.budgetUsd;
-    if (budget !== null && this.spentUsd >= budget) {
-      this.svc.out.toTab(this.id, "error", {
-        message: `Budget of $${budget.toFixed(2)} reached ($${this.spentUsd.toFixed(4)} spent in this session). Raise the budget cap or start a new chat.`,
-        recoverable: false,
-      });
+  private async runTurn(userText: string, body: (turn: Turn, ctx: TurnContext) => Promise<void>, model?: string): Promise<void> {
+    const stop = this.budgetStop(0);
+    if (stop) {
+      this.svc.out.toTab(this.id, "error", { message: stop, recoverable: false });
       this.svc.out.toTab(this.id, "$turn_complete", {});
       return;
     }
@@ -299,13 +341,14 @@ export class TabAgent {
     const controller = new AbortController();
     let finished!: () => void;
     this.current = { controller, done: new Promise<void>((r) => (finished = r)) };
-    const turn = new Turn(this.turnHost(), this.nextTurn++, controller.signal);
+    const turn = new Turn(this.turnHost(model), this.nextTurn++, controller.signal, this.svc.scripted);
     const tools = new ToolKit(turn, {
       workspace: this.workspace,
       editMode: this.svc.settings.current.editMode,
       settings: this.svc.settings,
       jobs: this.svc.jobs,
       sessionLabel: session,
+      planApproved: () => this.plan !== undefined,
     });
     const remember = (text: string) => {
       const entry = this.svc.memory.remember(this.workspace, text, this.svc.clock.stamp());
@@ -346,15 +389,114 @@ export class TabAgent {
     this.svc.out.toTab(this.id, "$turn_complete", {});
   }
 
-  private async runCompaction(): Promise<void> {
-    if (this.logTokens === 0 || !this.sessionName) {
-      this.svc.out.toTab(this.id, "warning", {
-        id: this.svc.nextWarningId(),
-        text: "Nothing to compact: the conversation has no earlier turns.",
-        severity: "high",
-      });
-      return;
+  /** Why no more may be spent in this session, counting `pending` dollars not yet booked. */
+  private budgetStop(pending: number): string | undefined {
+    const budget = this.svc.settings.current.budgetUsd;
+    const spent = this.spentUsd + pending;
+    if (budget === null || spent < budget) return undefined;
+    return `Budget of $${budget.toFixed(2)} reached ($${spent.toFixed(4)} spent in this session). Raise the budget cap or start a new chat.`;
+  }
+
+  // ---- the model ------------------------------------------------------------------
+
+  private modelRun(signal: AbortSignal): ModelRun {
+    const outcome = this.sessionName ? this.svc.sessions.load(this.workspace, this.sessionName) : undefined;
+    return { workspace: this.workspace, saved: outcome?.kind === "loaded" ? outcome.messages : [], skills: this.skills(), signal };
+  }
+
+  private async modelAnswer(turn: Turn, ctx: TurnContext, opts: AnswerOptions = {}): Promise<void> {
+    const tab = this;
+    const host: ModelToolHost = {
+      turn,
+      kit: ctx.tools,
+      workspace: ctx.workspace,
+      mcp: this.svc.mcpHub,
+      skills: () => this.skills(),
+      remember: ctx.remember,
+      get plan() {
+        return tab.plan;
+      },
+      set plan(p) {
+        tab.plan = p;
+      },
+    };
+    const { answerTurn } = await modelTurns();
+    return answerTurn(this.svc, this.modelRun(turn.signal), turn, host, () => this.budgetStop(turn.totals.costUsd), opts);
+  }
+
+  /** The model a subagent skill runs on: its class on the default family, else the tab's model. */
+  private subagentModel(skill: Skill): string | undefined {
+    const current = this.svc.settings.current.model;
+    if (!(Object.values(SUBAGENT_MODELS) as string[]).includes(current)) return undefined;
+    const cls = this.svc.settings.current.subagentModels?.[skill.name];
+    return cls ? SUBAGENT_MODELS[cls] : skill.model;
+  }
+
+  private async modelBtw(question: string): Promise<void> {
+    // A side question is not part of the turn: only closing the tab ends it early.
+    const controller = new AbortController();
+    const closed = () => this.closed;
+    try {
+      const { sideAnswer } = await modelTurns();
+      const { answer, usage } = await sideAnswer(this.svc, this.modelRun(controller.signal), question);
+      if (!closed()) this.svc.out.toTab(this.id, "$btw_result", { answer });
+      const cost = usage?.costUsd ?? 0;
+      this.spentUsd += cost;
+      this.svc.spend(cost);
+    } catch (err) {
+      if (!(err instanceof LoopError)) this.svc.out.diagnostic(`btw of ${this.id} failed: ${(err as Error).stack ?? err}`);
+      if (!closed()) this.svc.out.error(this.id, `btw: ${err instanceof LoopError ? err.message : `internal error: ${(err as Error).message}`}`);
     }
+  }
+
+  private async runModelCompaction(): Promise<void> {
+    if (this.logTokens === 0 || !this.sessionName) return this.nothingToCompact();
+    const controller = new AbortController();
+    let finished!: () => void;
+    this.current = { controller, done: new Promise<void>((r) => (finished = r)) };
+    const turn = new Turn(this.turnHost(), this.nextTurn++, controller.signal, false);
+    const session = this.sessionName;
+    let summary: string | undefined;
+    let loopError: LoopError | undefined;
+    try {
+      const { compactTurn } = await modelTurns();
+      summary = await compactTurn(this.svc, this.modelRun(controller.signal), turn);
+    } catch (err) {
+      if (err instanceof LoopError) loopError = err;
+      else if (!(err instanceof TurnAborted)) {
+        this.svc.out.diagnostic(`compaction of ${this.id} failed: ${(err as Error).stack ?? err}`);
+        loopError = new LoopError(`internal error: ${(err as Error).message}`, false);
+      }
+    } finally {
+      turn.endCall();
+      // Only a finished summary replaces the history; a cut-off one would lose it.
+      const entries: SessionEntry[] = summary ? [{ kind: "assistant", turn: turn.turn, segments: [{ kind: "text", text: summary }] }] : [];
+      entries.push({ kind: "usage", ...turn.totals });
+      if (this.svc.sessions.exists(this.workspace, session)) this.svc.sessions.append(this.workspace, session, entries);
+      if (summary) this.logTokens = tokensOf(summary);
+      this.cachedTokens = 0;
+      this.spentUsd += turn.totals.costUsd;
+      this.svc.spend(turn.totals.costUsd);
+      if (!this.closed) {
+        if (loopError) this.svc.out.toTab(this.id, "error", { message: loopError.message, recoverable: loopError.recoverable });
+        this.pushContext();
+        this.svc.sessionsChanged(this.workspace);
+      }
+      this.current = undefined;
+      finished();
+    }
+  }
+
+  private nothingToCompact(): void {
+    this.svc.out.toTab(this.id, "warning", {
+      id: this.svc.nextWarningId(),
+      text: "Nothing to compact: the conversation has no earlier turns.",
+      severity: "high",
+    });
+  }
+
+  private async runCompaction(): Promise<void> {
+    if (this.logTokens === 0 || !this.sessionName) return this.nothingToCompact();
     const controller = new AbortController();
     let finished!: () => void;
     this.current = { controller, done: new Promise<void>((r) => (finished = r)) };

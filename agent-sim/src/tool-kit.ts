@@ -19,6 +19,14 @@ export interface ToolEnv {
   readonly settings: SettingsStore;
   readonly jobs: JobManager;
   readonly sessionLabel: string;
+  /** True while a plan the user approved runs: it lifts the plan mode's ban on writes. */
+  planApproved?(): boolean;
+}
+
+export interface EditRequest {
+  path: string;
+  oldText: string;
+  newText: string;
 }
 
 type Located = { ok: true; abs: string; display: string } | { ok: false; outcome: ToolOutcome };
@@ -30,81 +38,97 @@ type Located = { ok: true; abs: string; display: string } | { ok: false; outcome
 export class ToolKit {
   constructor(private readonly turn: Turn, private readonly env: ToolEnv) {}
 
+  // ---- announced calls, for the scripted model ------------------------------------
+
   readFile(p: string): Promise<ToolOutcome> {
-    return this.turn.tool("read_file", { path: p }, async () => {
-      const at = await this.locate(p, "read", "read_file");
-      if (!at.ok) return at.outcome;
-      try {
-        const stat = fs.statSync(at.abs);
-        if (stat.isDirectory()) return fail(`${at.display} is a directory`);
-        const fd = fs.openSync(at.abs, "r");
-        try {
-          const buf = Buffer.alloc(Math.min(stat.size, MAX_READ_BYTES));
-          fs.readSync(fd, buf, 0, buf.length, 0);
-          const more = stat.size > MAX_READ_BYTES ? `\n…(${stat.size - MAX_READ_BYTES} more bytes not shown)` : "";
-          return { output: buf.toString("utf8") + more, ok: true };
-        } finally {
-          fs.closeSync(fd);
-        }
-      } catch (err) {
-        return fail(describe(err, at.display));
-      }
-    });
+    return this.turn.tool("read_file", { path: p }, () => this.read(p));
   }
 
   writeFile(p: string, content: string): Promise<ToolOutcome> {
-    return this.turn.tool("write_file", { path: p, content }, async () => {
-      const at = await this.locate(p, "write", "write_file");
-      if (!at.ok) return at.outcome;
-      try {
-        ensureDir(path.dirname(at.abs));
-        fs.writeFileSync(at.abs, content);
-        const lines = content === "" ? 0 : content.split("\n").length - (content.endsWith("\n") ? 1 : 0);
-        return { output: `wrote ${at.display} (${lines} line${lines === 1 ? "" : "s"}, ${Buffer.byteLength(content)} bytes)`, ok: true };
-      } catch (err) {
-        return fail(describe(err, at.display));
-      }
-    });
+    return this.turn.tool("write_file", { path: p, content }, () => this.write(p, content));
   }
 
   /** Replaces the first `oldText` by `newText`; an empty `oldText` appends `newText`. */
   editFile(p: string, oldText: string, newText: string): Promise<ToolOutcome> {
-    return this.turn.tool("edit_file", { path: p, old_string: oldText, new_string: newText }, async () => {
-      const done = await this.applyEdit(p, oldText, newText, "edit_file");
-      return "outcome" in done ? done.outcome : { output: formatEditResult(done.diff), ok: true };
-    });
+    return this.turn.tool("edit_file", { path: p, old_string: oldText, new_string: newText }, () => this.edit(p, oldText, newText));
   }
 
-  multiEdit(edits: { path: string; oldText: string; newText: string }[]): Promise<ToolOutcome> {
+  multiEdit(edits: EditRequest[]): Promise<ToolOutcome> {
     const args = { edits: edits.map((e) => ({ path: e.path, old_string: e.oldText, new_string: e.newText })) };
-    return this.turn.tool("multi_edit", args, async () => {
-      const diffs: FileDiff[] = [];
-      for (const e of edits) {
-        const done = await this.applyEdit(e.path, e.oldText, e.newText, "multi_edit");
-        if ("outcome" in done) return diffs.length > 0 ? { output: `${formatMultiEditResult(diffs)}\n${done.outcome.output}`, ok: false } : done.outcome;
-        diffs.push(done.diff);
-      }
-      return { output: formatMultiEditResult(diffs), ok: true };
-    });
+    return this.turn.tool("multi_edit", args, () => this.editMany(edits));
   }
 
   runCommand(command: string): Promise<ToolOutcome> {
-    return this.turn.tool("run_command", { command }, async () => {
-      const refused = await this.approveCommand("run_command", command);
-      if (refused) return refused;
-      const r = await runShellCommand(command, this.env.workspace, this.turn.signal);
-      return { output: r.output, ok: r.ok };
-    });
+    return this.turn.tool("run_command", { command }, () => this.command(command));
   }
 
   runBackground(command: string): Promise<ToolOutcome> {
-    return this.turn.tool("run_background", { command }, async () => {
-      const refused = await this.approveCommand("run_background", command);
-      if (refused) return refused;
-      const job = this.env.jobs.start(command, this.env.workspace, this.env.sessionLabel);
-      if (job.spawnError) return fail(`job #${job.id} failed to start: ${job.spawnError}`);
-      return { output: `started job #${job.id} (pid ${job.pid ?? "?"}): ${command}`, ok: true };
-    });
+    return this.turn.tool("run_background", { command }, () => this.background(command));
+  }
+
+  // ---- the work itself, for calls already announced --------------------------------
+
+  async read(p: string): Promise<ToolOutcome> {
+    const at = await this.locate(p, "read", "read_file");
+    if (!at.ok) return at.outcome;
+    try {
+      const stat = fs.statSync(at.abs);
+      if (stat.isDirectory()) return fail(`${at.display} is a directory`);
+      const fd = fs.openSync(at.abs, "r");
+      try {
+        const buf = Buffer.alloc(Math.min(stat.size, MAX_READ_BYTES));
+        fs.readSync(fd, buf, 0, buf.length, 0);
+        const more = stat.size > MAX_READ_BYTES ? `\n…(${stat.size - MAX_READ_BYTES} more bytes not shown)` : "";
+        return { output: buf.toString("utf8") + more, ok: true };
+      } finally {
+        fs.closeSync(fd);
+      }
+    } catch (err) {
+      return fail(describe(err, at.display));
+    }
+  }
+
+  async write(p: string, content: string): Promise<ToolOutcome> {
+    const at = await this.locate(p, "write", "write_file");
+    if (!at.ok) return at.outcome;
+    try {
+      ensureDir(path.dirname(at.abs));
+      fs.writeFileSync(at.abs, content);
+      const lines = content === "" ? 0 : content.split("\n").length - (content.endsWith("\n") ? 1 : 0);
+      return { output: `wrote ${at.display} (${lines} line${lines === 1 ? "" : "s"}, ${Buffer.byteLength(content)} bytes)`, ok: true };
+    } catch (err) {
+      return fail(describe(err, at.display));
+    }
+  }
+
+  async edit(p: string, oldText: string, newText: string): Promise<ToolOutcome> {
+    const done = await this.applyEdit(p, oldText, newText, "edit_file");
+    return "outcome" in done ? done.outcome : { output: formatEditResult(done.diff), ok: true };
+  }
+
+  async editMany(edits: EditRequest[]): Promise<ToolOutcome> {
+    const diffs: FileDiff[] = [];
+    for (const e of edits) {
+      const done = await this.applyEdit(e.path, e.oldText, e.newText, "multi_edit");
+      if ("outcome" in done) return diffs.length > 0 ? { output: `${formatMultiEditResult(diffs)}\n${done.outcome.output}`, ok: false } : done.outcome;
+      diffs.push(done.diff);
+    }
+    return { output: formatMultiEditResult(diffs), ok: true };
+  }
+
+  async command(command: string): Promise<ToolOutcome> {
+    const refused = await this.approveCommand("run_command", command);
+    if (refused) return refused;
+    const r = await runShellCommand(command, this.env.workspace, this.turn.signal);
+    return { output: r.output, ok: r.ok };
+  }
+
+  async background(command: string): Promise<ToolOutcome> {
+    const refused = await this.approveCommand("run_background", command);
+    if (refused) return refused;
+    const job = this.env.jobs.start(command, this.env.workspace, this.env.sessionLabel);
+    if (job.spawnError) return fail(`job #${job.id} failed to start: ${job.spawnError}`);
+    return { output: `started job #${job.id} (pid ${job.pid ?? "?"}): ${command}`, ok: true };
   }
 
   /** Undefined when the command may run; otherwise the outcome that replaces running it. */
@@ -163,7 +187,7 @@ export class ToolKit {
     const inside = resolveInside(ws, p);
     const display = p;
     if (inside) {
-      if (intent === "write" && writeDecision(this.env.editMode) === "refuse")
+      if (intent === "write" && writeDecision(this.env.editMode) === "refuse" && !this.env.planApproved?.())
         return { ok: false, outcome: fail("refused: the plan mode writes no files; approve a plan or switch the edit mode") };
       return { ok: true, abs: inside, display };
     }

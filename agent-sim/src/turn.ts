@@ -6,6 +6,7 @@ import type {
   ChoiceVerdict,
   ConfirmationChoice,
   LoadedSegment,
+  ModelUsage,
   PlanStep,
   PlanVerdict,
   RevisionVerdict,
@@ -19,6 +20,13 @@ import { callUsage, tokensOf } from "./pricing.ts";
 export class TurnAborted extends Error {
   constructor() {
     super("turn aborted");
+  }
+}
+
+/** An error of the agent loop that ends the turn (`error` event). */
+export class LoopError extends Error {
+  constructor(message: string, readonly recoverable: boolean) {
+    super(message);
   }
 }
 
@@ -40,6 +48,12 @@ export interface TurnHost {
   /** Prompt tokens of the previous model call, which the provider would have cached. */
   cachedTokens: number;
   nextWarningId(): number;
+}
+
+/** What a model call cost, as the service reported it. */
+export interface ReportedUsage {
+  usage: Required<ModelUsage>;
+  costUsd?: number;
 }
 
 export interface StreamOptions {
@@ -66,8 +80,19 @@ export class Turn {
   private callText = "";
   private turnText = "";
   private toolCount = 0;
+  /** Calls announced to the interface whose result it has not seen yet. */
+  private readonly unfinished = new Map<string, { name: string; args: string }>();
 
-  constructor(private readonly host: TurnHost, readonly turn: number, readonly signal: AbortSignal) {}
+  /**
+   * `estimated`: the scripted model, whose usage is worked out from the text it produced;
+   * otherwise every call reports what the service said it cost, or nothing.
+   */
+  constructor(
+    private readonly host: TurnHost,
+    readonly turn: number,
+    readonly signal: AbortSignal,
+    private readonly estimated = true,
+  ) {}
 
   get aborted(): boolean {
     return this.signal.aborted;
@@ -92,26 +117,65 @@ export class Turn {
   async tool(name: string, args: Record<string, unknown>, run: () => Promise<ToolOutcome>): Promise<ToolOutcome> {
     this.check();
     this.beginCall();
-    const callId = `call-${this.turn}-${++this.toolCount}`;
+    const callId = this.nextCallId();
     const argsText = JSON.stringify(args);
-    this.emit("tool.preparing", { turn: this.turn, callId, name });
+    this.toolPreparing(callId, name);
     await this.host.clock.tokenPause(this.signal);
     this.check();
-    this.emit("tool.intent", { turn: this.turn, callId, name, args: argsText });
-    this.callText += argsText;
+    this.toolIntent(callId, name, argsText);
     this.endCall();
+    return this.runTool(callId, run);
+  }
+
+  /** A call id unique in the tab's conversation: turns never share a number. */
+  nextCallId(): string {
+    return `call-${this.turn}-${++this.toolCount}`;
+  }
+
+  /** The model has begun a tool call whose arguments are still streaming. */
+  toolPreparing(callId: string, name: string): void {
+    this.beginCall();
+    this.unfinished.set(callId, { name, args: "" });
+    this.emit("tool.preparing", { turn: this.turn, callId, name });
+  }
+
+  /** The call's arguments are complete. */
+  toolIntent(callId: string, name: string, args: string): void {
+    this.beginCall();
+    this.unfinished.set(callId, { name, args });
+    this.emit("tool.intent", { turn: this.turn, callId, name, args });
+    this.callText += args;
+  }
+
+  /**
+   * Runs an announced call and reports its result. An abort while it runs or waits for an
+   * approval is reported as the call's result, then ends the turn.
+   */
+  async runTool(callId: string, run: () => Promise<ToolOutcome>): Promise<ToolOutcome> {
     let outcome: ToolOutcome;
     try {
       outcome = await run();
     } catch (err) {
       if (!(err instanceof TurnAborted || err instanceof ApprovalVoided)) throw err;
       // The card must not spin forever: an aborted call is reported as such, then the turn ends.
-      outcome = { output: "aborted by the user", ok: false };
-      this.finishTool(callId, name, argsText, outcome);
+      this.finishTool(callId, { output: "aborted by the user", ok: false });
       throw new TurnAborted();
     }
-    this.finishTool(callId, name, argsText, outcome);
+    this.finishTool(callId, outcome);
     return outcome;
+  }
+
+  /** Gives every announced call that never ran a result, so no card keeps spinning. */
+  settleUnfinished(output: string): void {
+    for (const callId of [...this.unfinished.keys()]) this.finishTool(callId, { output, ok: false });
+  }
+
+  /** A piece of streamed model text, shown at once. */
+  delta(channel: "content" | "reasoning", text: string): void {
+    this.beginCall();
+    this.emit("model.delta", { turn: this.turn, channel, text });
+    this.callText += text;
+    this.record(channel === "content" ? "text" : "reasoning", text);
   }
 
   warning(text: string, severity: "low" | "high"): void {
@@ -154,20 +218,33 @@ export class Turn {
     return this.ask("revision", (id) => this.emit("$revision_required", { id, reason, remainingSteps, summary }));
   }
 
-  /** Settles the open model call, if any; called once more when the turn ends. */
-  endCall(): void {
+  /**
+   * Settles the open model call, if any; called once more when the turn ends. `reported` is
+   * what the service said the call cost; without it the scripted model's estimate is used,
+   * or, for a real call that ended without a report, no usage at all.
+   */
+  endCall(reported?: ReportedUsage): void {
     if (!this.inCall) return;
     this.inCall = false;
-    const prompt = this.host.reservedTokens + this.host.logTokens + tokensOf(this.turnText);
-    const { usage, costUsd } = callUsage(prompt, this.host.cachedTokens, tokensOf(this.callText));
-    this.host.cachedTokens = prompt;
+    let usage: Required<ModelUsage> | undefined;
+    let costUsd: number | undefined;
+    if (reported) ({ usage, costUsd } = reported);
+    else if (this.estimated) {
+      const prompt = this.host.reservedTokens + this.host.logTokens + tokensOf(this.turnText);
+      ({ usage, costUsd } = callUsage(prompt, this.host.cachedTokens, tokensOf(this.callText)));
+      this.host.cachedTokens = prompt;
+    }
     this.turnText += this.callText;
     this.callText = "";
-    this.totals.costUsd = Math.round((this.totals.costUsd + costUsd) * 1e8) / 1e8;
+    if (!usage) {
+      this.emit("model.final", { turn: this.turn });
+      return;
+    }
+    this.totals.costUsd = Math.round((this.totals.costUsd + (costUsd ?? 0)) * 1e8) / 1e8;
     this.totals.cacheHitTokens += usage.prompt_cache_hit_tokens;
     this.totals.cacheMissTokens += usage.prompt_cache_miss_tokens;
     this.totals.completionTokens += usage.completion_tokens;
-    this.emit("model.final", { turn: this.turn, usage, costUsd });
+    this.emit("model.final", costUsd === undefined ? { turn: this.turn, usage } : { turn: this.turn, usage, costUsd });
   }
 
   /** All text the turn produced, for the size of the conversation log. */
@@ -175,7 +252,8 @@ export class Turn {
     return this.turnText + this.callText;
   }
 
-  private beginCall(): void {
+  /** Opens a model call (once per call): the interface learns which model answers. */
+  beginCall(): void {
     if (this.inCall) return;
     this.inCall = true;
     this.emit("model.turn.started", { turn: this.turn, model: this.host.model });
@@ -186,9 +264,7 @@ export class Turn {
     this.beginCall();
     for (const piece of chunks(text, opts?.chunk ?? (this.host.clock.fixed ? 48 : 0))) {
       this.check();
-      this.emit("model.delta", { turn: this.turn, channel, text: piece });
-      this.callText += piece;
-      this.record(channel === "content" ? "text" : "reasoning", piece);
+      this.delta(channel, piece);
       await this.host.clock.tokenPause(this.signal);
     }
     this.check();
@@ -200,7 +276,11 @@ export class Turn {
     else this.segments.push({ kind, text: piece });
   }
 
-  private finishTool(callId: string, name: string, args: string, outcome: ToolOutcome): void {
+  private finishTool(callId: string, outcome: ToolOutcome): void {
+    const call = this.unfinished.get(callId);
+    if (!call) return;
+    this.unfinished.delete(callId);
+    const { name, args } = call;
     this.emit("tool.result", { callId, output: outcome.output, ok: outcome.ok });
     this.segments.push({ kind: "tool", callId, name, args, result: outcome.output, ok: outcome.ok });
     // A tool's output is read by the next model call: prompt, not completion.

@@ -115,6 +115,23 @@ export class AgentProcess {
     return this.waitType(type, m, tabId);
   }
 
+  /**
+   * Sends a message to tab-1 and answers each approval request with what `reply` gives (a
+   * command and its response) until the turn completes; resolves with the turn's events.
+   */
+  async turn(text: string, reply: (e: Event) => Record<string, unknown> | undefined = () => undefined, timeoutMs = 8000): Promise<Event[]> {
+    const m = this.mark();
+    this.tab("tab-1", "user_input", { text });
+    let seen = m;
+    for (;;) {
+      const e = await this.waitFor((x) => x.type === "$turn_complete" || x.type.endsWith("_required"), seen, timeoutMs);
+      seen = this.events.indexOf(e) + 1;
+      if (e.type === "$turn_complete") return this.since(m);
+      const r = reply(e);
+      if (r) this.tab("tab-1", r.cmd as string, { id: e.id, response: r.response });
+    }
+  }
+
   /** Waits until the agent has announced its tabs at start. */
   async ready(): Promise<void> {
     await this.waitType("$jobs");

@@ -14,5 +14,7 @@ export default async function setup(): Promise<void> {
     format: "esm",
     outfile: path.join(root, "agent-sim/dist/index.js"),
     logLevel: "warning",
+    // Bundled CommonJS packages (the MCP SDK's process spawner) require Node's own modules.
+    banner: { js: "import { createRequire as __veldraneRequire } from 'node:module'; const require = __veldraneRequire(import.meta.url);" },
   });
 }

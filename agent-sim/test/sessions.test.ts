@@ -197,22 +197,66 @@ describe("import from other tools", () => {
     ]);
   });
 
-  it("imports one file under a chosen name and refuses paths outside the tool's store", async () => {
-    const { start, home } = setup();
+  it("imports one file from anywhere when it parses, and says why when it does not", async () => {
+    const { start, home, workspace } = setup();
     const a = start();
     await a.ready();
-    const file = "projects/-home-user-demo/8b7d0e44-flaky-test.jsonl";
+    const sample = path.join(home, "external", ".claude", "projects", "-home-user-demo", "8b7d0e44-flaky-test.jsonl");
+    // A copy outside every store, as a user might pick it with Browse.
+    const picked = path.join(path.dirname(workspace), "picked.jsonl");
+    fs.copyFileSync(sample, picked);
     let m = a.mark();
-    a.tab("tab-1", "session_import", { source: "claude", path: path.join(home, "external", "claude", file), name: "flaky" });
+    a.tab("tab-1", "session_import", { source: "claude", path: picked, name: "flaky" });
     expect(await a.waitType("$session_import_result", m)).toMatchObject({ imported: 1, skipped: 0, failed: 0 });
     await a.waitType("$sessions", m);
     expect(lastSessions(a)).toContainEqual(expect.objectContaining({ name: "flaky", summary: "Why does the date test fail at midnight?" }));
+    // A path relative to the tool's store still works.
+    m = a.mark();
+    a.tab("tab-1", "session_import", { source: "claude", path: "-home-user-demo/8b7d0e44-flaky-test.jsonl" });
+    expect(await a.waitType("$session_import_result", m)).toMatchObject({ imported: 1 });
 
-    for (const [p, name] of [["../../settings.json", undefined], ["/etc/passwd", undefined], [file, "../../evil"]] as const) {
+    fs.writeFileSync(path.join(workspace, "empty.jsonl"), "");
+    const cases: [string, string | undefined, string, RegExp][] = [
+      ["/etc/passwd", undefined, "failed", /is not a Claude session file/],
+      [path.join(workspace, "empty.jsonl"), undefined, "skipped", /holds no Claude conversation/],
+      [workspace, undefined, "failed", /is not a file/],
+      ["/dev/zero", undefined, "failed", /is not a file/],
+      [path.join(workspace, "missing.jsonl"), undefined, "failed", /does not exist/],
+      [picked, "flaky", "skipped", /a session named "flaky" already exists/],
+      [picked, "../../evil", "failed", /not a valid session name/],
+    ];
+    for (const [p, name, counted, why] of cases) {
       m = a.mark();
       a.tab("tab-1", "session_import", { source: "claude", path: p, ...(name ? { name } : {}) });
-      expect(await a.waitType("$session_import_result", m)).toMatchObject({ imported: 0, skipped: 0, failed: 1 });
-      expect(types(a.since(m))).toContain("$error");
+      expect(await a.waitType("$session_import_result", m), p).toMatchObject({ imported: 0, [counted]: 1 });
+      const error = a.since(m).find((e) => e.type === "$error");
+      expect(error?.message, p).toMatch(why);
     }
+    expect(fs.existsSync(path.join(home, "..", "evil.jsonl"))).toBe(false);
+  });
+
+  it("looks for the tools in their default places under the home it is given", async () => {
+    const { home, workspace, cleanup } = makeDirs();
+    cleanups.push(cleanup);
+    const userHome = path.join(path.dirname(home), "user");
+    const project = path.join(userHome, ".claude", "projects", "-work-app");
+    fs.mkdirSync(project, { recursive: true });
+    fs.writeFileSync(
+      path.join(project, "0a1b.jsonl"),
+      JSON.stringify({ type: "user", message: { role: "user", content: "Where is main()?" } }) + "\n",
+    );
+    const a = new AgentProcess({ home, workspace, env: { VELDRANE_SIM_IMPORT_HOME: userHome } });
+    cleanups.push(() => a.kill());
+    await a.ready();
+    const scan = await a.ask("tab-1", "session_import_scan", {}, "$session_import_sources");
+    expect(scan.apps).toEqual([
+      { source: "claude", label: "Claude", available: true, sessionCount: 1 },
+      { source: "codex", label: "Codex", available: false, sessionCount: 0 },
+    ]);
+    // The sample home is not made when a real one is named.
+    expect(fs.existsSync(path.join(home, "external"))).toBe(false);
+    const m = a.mark();
+    a.tab("tab-1", "session_import_bulk", { sources: ["claude"] });
+    expect(await a.waitType("$session_import_result", m)).toMatchObject({ imported: 1, skipped: 0, failed: 0 });
   });
 });

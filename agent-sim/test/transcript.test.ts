@@ -9,7 +9,8 @@ import { AgentProcess, makeDirs, type Event } from "./agent-process.ts";
  * ({"send": …}) or an event expected ({"expect": …}); after each command exactly the events
  * up to the next command must arrive, in order. The fast mode makes every figure stable;
  * only the temporary workspace path and file times become placeholders.
- * UPDATE_FIXTURES=1 records them again (review the diff before committing it).
+ * UPDATE_FIXTURES=1 records them again (review the diff before committing it); without it a
+ * missing fixture fails.
  */
 
 const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), "fixtures");
@@ -43,6 +44,7 @@ function normalize(event: Event, workspace: string): Event {
 
 /** A client waits for one of these before its next command. */
 const STEP_END = new Set(["$confirm_required", "$path_access_required", "$turn_complete"]);
+const SETTLE_MS = 200;
 
 async function record(sends: Record<string, unknown>[]): Promise<Step[]> {
   const { a, workspace } = await startFresh();
@@ -65,11 +67,12 @@ it.each([
   ["edit-file.jsonl", [userInput("edit_file")]],
 ])("replays %s", async (file, sends) => {
   const fixture = path.join(FIXTURES, file);
-  if (process.env.UPDATE_FIXTURES === "1" || !fs.existsSync(fixture)) {
+  if (process.env.UPDATE_FIXTURES === "1") {
     const steps = await record(sends);
     fs.mkdirSync(FIXTURES, { recursive: true });
     fs.writeFileSync(fixture, steps.map((s) => JSON.stringify(s)).join("\n") + "\n");
   }
+  if (!fs.existsSync(fixture)) throw new Error(`fixture ${file} is missing: record it with UPDATE_FIXTURES=1`);
   const steps = fs.readFileSync(fixture, "utf8").trim().split("\n").map((l) => JSON.parse(l) as Step);
   const { a, workspace } = await startFresh();
   for (let i = 0; i < steps.length; ) {
@@ -79,7 +82,9 @@ it.each([
     while (i < steps.length && "expect" in steps[i]!) expected.push((steps[i++] as { expect: Event }).expect);
     const m = a.mark();
     a.send(step.send);
-    await expect.poll(() => a.since(m).length, { timeout: 8000 }).toBeGreaterThanOrEqual(expected.length);
-    expect(a.since(m).slice(0, expected.length).map((e) => normalize(e, workspace))).toEqual(expected);
+    await a.waitFor((e) => STEP_END.has(e.type), m);
+    // Anything the agent adds after the step's last event must show up as extra.
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    expect(a.since(m).map((e) => normalize(e, workspace))).toEqual(expected);
   }
 });

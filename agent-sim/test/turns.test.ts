@@ -2,7 +2,7 @@ import * as fs from "node:fs";
 import * as path from "node:path";
 import { afterEach, beforeAll, afterAll, describe, expect, it } from "vitest";
 import { COMPACTION_SUMMARY_MARKER } from "../../packages/core-utils/src/compaction.ts";
-import { AgentProcess, makeDirs, types, type Event } from "./agent-process.ts";
+import { AgentProcess, livingProcesses, makeDirs, types, type Event } from "./agent-process.ts";
 
 /**
  * Scripted turns through the built agent. One agent serves a whole group of cases here (each
@@ -33,19 +33,8 @@ afterEach(async () => {
   await a.waitType("$ctx_breakdown", m);
 });
 
-/** Sends a message and answers each approval with `answer` until the turn completes. */
-async function turn(text: string, answer: (e: Event) => Record<string, unknown> | undefined = () => undefined): Promise<Event[]> {
-  const m = a.mark();
-  a.tab("tab-1", "user_input", { text });
-  let seen = m;
-  for (;;) {
-    const e = await a.waitFor((x) => x.type === "$turn_complete" || x.type.endsWith("_required"), seen);
-    seen = a.events.indexOf(e) + 1;
-    if (e.type === "$turn_complete") return a.since(m);
-    const reply = answer(e);
-    if (reply) a.tab("tab-1", reply.cmd as string, { id: e.id, response: reply.response });
-  }
-}
+/** A turn in the shared agent, approvals answered by `answer`. */
+const turn = (text: string, answer?: (e: Event) => Record<string, unknown> | undefined) => a.turn(text, answer);
 
 const text = (events: Event[], channel = "content") =>
   events.filter((e) => e.type === "model.delta" && e.channel === channel).map((e) => e.text).join("");
@@ -169,6 +158,21 @@ describe("tools that really run", () => {
     const stopped = await a.waitFor((e) => e.type === "$jobs" && (e.items as { id: number; running: boolean }[]).some((j) => j.id === job.id && !j.running), m);
     expect((stopped.items as { id: number; exitCode: number | null }[]).find((j) => j.id === job.id)!.exitCode).toBeNull();
   });
+
+  it("stop all ends every job's whole process group, also one that ignores SIGTERM", async () => {
+    await a.ask("tab-1", "settings_save", { editMode: "yolo" }, "$settings");
+    const m = a.mark();
+    await turn("run_background trap '' TERM; sleep 300 & sleep 301 & wait");
+    await turn("run_background sleep 302 & sleep 303 & wait");
+    type Job = { id: number; running: boolean; pid: number; command: string };
+    const listed = await a.waitFor((e) => e.type === "$jobs" && (e.items as Job[]).filter((j) => j.running && /sleep 30[0-3]/.test(j.command)).length === 2, m);
+    const groups = (listed.items as Job[]).filter((j) => j.running && /sleep 30[0-3]/.test(j.command)).map((j) => j.pid);
+    // Each job's shell and both of its sleeps.
+    await expect.poll(() => groups.map((g) => groupMembers(g).length), { timeout: 5000 }).toEqual([3, 3]);
+    a.tab("tab-1", "jobs_stop_all");
+    await a.waitFor((e) => e.type === "$jobs" && (e.items as Job[]).every((j) => !groups.includes(j.pid) || !j.running), m);
+    await expect.poll(() => groups.flatMap(groupMembers), { timeout: 5000 }).toEqual([]);
+  });
 });
 
 describe("approvals of plans and choices", () => {
@@ -253,12 +257,15 @@ describe("endings", () => {
     await a.ask("tab-1", "settings_save", { editMode: "yolo" }, "$settings");
     const m = a.mark();
     const t0 = Date.now();
-    a.tab("tab-1", "user_input", { text: "run_command sleep 30" });
+    // A command with a child of its own: the whole tree must go, not only the shell.
+    a.tab("tab-1", "user_input", { text: "run_command sleep 30.25 & sleep 30.25; wait" });
     await a.waitType("tool.intent", m);
+    await expect.poll(() => livingProcesses("sleep 30.25").length).toBeGreaterThan(1);
     a.tab("tab-1", "abort");
     await a.waitType("$turn_complete", m);
     expect(Date.now() - t0).toBeLessThan(5000);
     expect(results(a.since(m))[0]).toMatchObject({ ok: false });
+    await expect.poll(() => livingProcesses("sleep 30.25"), { timeout: 2000 }).toEqual([]);
   });
 
   it("refuses new turns once the session's budget is spent", async () => {
@@ -337,3 +344,19 @@ describe("side commands", () => {
     expect((detail.detail as { body: string }).body).toContain("we deploy on Fridays");
   });
 });
+
+/** Live processes of a process group, from /proc (zombies count as ended). */
+function groupMembers(pgid: number): number[] {
+  const members: number[] = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(pgrp) === pgid && state !== "Z") members.push(Number(entry));
+    } catch {
+      // Gone while we looked.
+    }
+  }
+  return members;
+}

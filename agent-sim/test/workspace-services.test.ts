@@ -143,4 +143,28 @@ describe("QQ bridge", () => {
     const s = await a.waitFor((e) => e.type === "$qq_settings", m2);
     expect(s).toMatchObject({ configured: false, runtimeState: "failed", lastError: expect.stringMatching(/^not configured/) });
   });
+
+  // The rules are hand-edited in qq.json and read at each connection; saving the
+  // credentials from the interface must keep them. The first sender binds one connection only.
+  it.each([
+    [{}, ["open (unbound)"], "open (unbound)"],
+    [{ testSender: "u_first" }, ["open (unbound)", "first-sender (runtime only, u_first)"], "open (unbound)"],
+    [{ owner: "o_abc", testSender: "u_first" }, ["owner o_abc"], "owner o_abc"],
+    [{ owner: "o_abc", allowlist: ["a", "b", "c"] }, ["owner o_abc, allowlist 3"], "owner o_abc, allowlist 3"],
+    [{ allowlist: [] }, ["allowlist 0"], "allowlist 0"],
+    [{ allowlist: ["a", "not an id!"], testSender: "u_first" }, ["allowlist 1"], "allowlist 1"],
+  ])("with the rules %j a connection reports the access %j", async (rules, accesses, afterDisconnect) => {
+    const file = path.join(home, "qq.json");
+    await qq("qq_disconnect");
+    fs.writeFileSync(file, JSON.stringify({ appId: "1234567890", sandbox: true, ...rules }));
+    await qq("qq_config_save", { appId: "1234567890", appSecret: "AbCdEf0123456789XyZ", sandbox: true });
+    expect(JSON.parse(fs.readFileSync(file, "utf8"))).toMatchObject(rules);
+    const m = a.mark();
+    a.tab("tab-1", "qq_connect");
+    const last = accesses[accesses.length - 1];
+    await a.waitFor((e) => e.type === "$qq_settings" && e.runtimeState === "connected" && e.access === last, m);
+    const connected = a.since(m).filter((e) => e.type === "$qq_settings" && e.runtimeState === "connected");
+    expect(connected.map((e) => e.access)).toEqual(accesses);
+    expect(await qq("qq_disconnect")).toMatchObject({ access: afterDisconnect });
+  });
 });

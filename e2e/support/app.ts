@@ -5,18 +5,24 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
-import { appBinary, simAgentCli } from "./paths";
+import { appBinary, appProcessName, simAgentCli } from "./paths";
 import { descendants, isAlive, processName } from "./processes";
 import { startWebDriver, type WebDriverServer } from "./webdriver-server";
 import { waitFor } from "./wait";
 
 export interface LaunchOptions {
-  /** The agent command line (VELDRANE_CLI). Default: the stand-in agent in fast mode. */
+  /** The agent command line (VELDRANE_CLI). Default: the stand-in agent, scripted, in fast mode. */
   cli?: string;
   /** More environment for the app (added last). */
   env?: Record<string, string>;
   /** Files to create in the private home before start, by path relative to it. */
   prepare?: (home: AppHome) => void;
+  /**
+   * Start on this home, as a restart finds it: a home given here is the caller's to remove,
+   * and none is removed on close while `keepHome` is set.
+   */
+  home?: AppHome;
+  keepHome?: boolean;
 }
 
 export interface AppHome {
@@ -67,7 +73,7 @@ async function findAppPid(server: WebDriverServer): Promise<number> {
   let pid = 0;
   await waitFor(
     () => {
-      const app = descendants(server.process.pid!).find((p) => processName(p.pid) === "veldrane");
+      const app = descendants(server.process.pid!).find((p) => processName(p.pid) === appProcessName);
       pid = app?.pid ?? 0;
       return pid !== 0;
     },
@@ -87,7 +93,10 @@ async function waitForBridge(driver: WebDriver): Promise<void> {
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<App> {
-  const home = makeHome();
+  const home = options.home ?? makeHome();
+  const removeHome = () => {
+    if (!options.home && !options.keepHome) rmSync(home.root, { recursive: true, force: true });
+  };
   options.prepare?.(home);
   const env: NodeJS.ProcessEnv = {
     ...process.env,
@@ -98,6 +107,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
     VELDRANE_CLI: options.cli ?? simAgentCli,
     VELDRANE_SIM_HOME: home.sim,
     VELDRANE_SIM_FAST: "1",
+    // The scripted answers, also for tests that slow the stand-in down instead of the fast mode.
+    VELDRANE_SIM_SCRIPTED: "1",
     // No accessibility bus: nothing here reads it, and it starts extra services.
     NO_AT_BRIDGE: "1",
     // The web process may still be writing its shader cache when the home is removed.
@@ -133,14 +144,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
         } finally {
           if (isAlive(pid)) process.kill(pid, "SIGKILL");
           await server.stop();
-          rmSync(home.root, { recursive: true, force: true });
+          removeHome();
         }
       },
     };
   } catch (e) {
     await driver?.quit().catch(() => {});
     await server.stop();
-    rmSync(home.root, { recursive: true, force: true });
+    removeHome();
     throw e;
   }
 }

@@ -1,11 +1,17 @@
 // Where the end-to-end tests find the app and their files.
-import { dirname, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
-/** The host binary under test: build/bin/veldrane unless VELDRANE_BINARY names another build. */
-export const appBinary = resolve(process.env.VELDRANE_BINARY ?? join(repoRoot, "build/bin/veldrane"));
+/**
+ * The host binary under test: build/bin/veldrane-automation (the build made for
+ * tests, the only one that takes --automation) unless VELDRANE_BINARY names another.
+ */
+export const appBinary = resolve(process.env.VELDRANE_BINARY ?? join(repoRoot, "build/bin/veldrane-automation"));
+
+/** The binary's process name as /proc shows it (at most 15 characters). */
+export const appProcessName = basename(appBinary).slice(0, 15);
 
 export const fixturesDir = join(repoRoot, "e2e/fixtures");
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,7 +124,8 @@ Figures relay_core(const std::string& path) {
   CountingSink sink;
   const auto start = Clock::now();
   auto child = cat(path);
-  veldrane::rpc::relay_lines(std::move(child.stdout_read), "rpc:event", sink);
+  veldrane::rpc::relay_lines(std::move(child.stdout_read), veldrane::rpc::kAgentStdout, sink,
+                             std::make_shared<veldrane::EventSource>());
   child.process.wait();
   return {std::chrono::duration<double>(Clock::now() - start).count(), sink.events.load()};
 }

@@ -10,11 +10,20 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace veldrane;
 
 namespace {
+
+// WebDriver control over a local port is for the end-to-end tests: only the build
+// made for them (veldrane-automation) takes "--automation".
+#ifdef VELDRANE_AUTOMATION
+constexpr bool kAutomationBuild = true;
+#else
+constexpr bool kAutomationBuild = false;
+#endif
 
 shell::ShellOptions options_from(int argc, char** argv) {
   shell::ShellOptions options;
@@ -53,8 +62,14 @@ int main(int argc, char** argv) {
   // error to report, not the end of the host.
   std::signal(SIGPIPE, SIG_IGN);
 
+  shell::ShellOptions options = options_from(argc, argv);
+  if (options.automation && !kAutomationBuild) {
+    std::fprintf(stderr, "veldrane: --automation is only taken by the build made for tests (veldrane-automation)\n");
+    return 2;
+  }
+
   // 1. The application with its built-in configuration and facilities.
-  auto app = shell::create_app_shell(options_from(argc, argv));
+  auto app = shell::create_app_shell(std::move(options));
   if (!app) {
     std::fprintf(stderr, "veldrane: cannot start the application: %s\n", app.error().c_str());
     return 1;

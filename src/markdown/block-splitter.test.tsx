@@ -38,6 +38,8 @@ const DOCUMENTS: Array<[string, string, boolean]> = [
   ["indented code with blank lines", "para\n\n    code 1\n\n    code 2\n\n  not code\n\nend", true],
   ["raw HTML spanning blank lines", "<!--\n\ncomment\n\n-->\n\n<div>\n\nx\n\n</div>\n\ntail", true],
   ["thematic breaks and headings", "a\n\n---\n\nb\n***\n# c\n- - -\nd", true],
+  ["a fence left open in a list item, then an unclosed display-math opener", "- item\n  ```\n\n\\[\n\nx", true],
+  ["a fence left open in a quote, then inline and display math", "> ```\n> \\(a\\)\n\ntext \\(b\\)\n\n\\[\nc\n\\]", true],
   ["footnotes", "A claim[^1] and another[^n].\n\n- with a list\n\n[^1]: First note.\n\n[^n]: Second note\n    with more.", false],
   ["reference links defined later", "See [the docs][d] and [x].\n\nMore text.\n\n[d]: https://example.com/docs\n[x]: https://example.com/x", false],
   ["a reference definition in a list item", "- [a]: https://a.example\n\nuse [a]", false],
@@ -94,11 +96,8 @@ describe("splitBlocks", () => {
     "\\(a\\) `\\[x\\]`", "  ```", "- ```", "\\[", "\\]",
   ];
 
-  // SPLIT_RUNS=5000 searches much harder (a few minutes), from a fresh seed each time.
-  // The usual run keeps one seed: a known mismatch (an unclosed fence in a list
-  // item followed by "\[", where the delimiter normaliser takes the rest for
-  // code) turns up in about one case in 1,500 and must not make the suite flaky.
-  it("matches a whole render for arbitrary mixes of tricky lines", { timeout: 60_000 }, () => {
+  // SPLIT_RUNS=5000 searches much harder (a few minutes).
+  it("matches a whole render for arbitrary mixes of tricky lines", { timeout: process.env.SPLIT_RUNS ? 3_600_000 : 60_000 }, () => {
     fc.assert(
       fc.property(fc.array(fc.constantFrom(...SNIPPETS), { maxLength: 24 }), fc.integer({ min: 1, max: 40 }), (lines, size) => {
         const doc = lines.join("\n");
@@ -106,7 +105,7 @@ describe("splitBlocks", () => {
         expect(split.blocks.join("")).toBe(doc);
         expect(html(split.blocks)).toBe(html([doc]));
       }),
-      process.env.SPLIT_RUNS ? { numRuns: Number(process.env.SPLIT_RUNS) } : { numRuns: 60, seed: 20261216 },
+      { numRuns: Number(process.env.SPLIT_RUNS ?? 60) },
     );
   });
 });
@@ -116,7 +115,8 @@ describe("Markdown while streaming", () => {
 
   it("ends with the same page as a whole render, across many blocks", { timeout: 60_000 }, () => {
     // Over 128 closed blocks, so several full pages of blocks are kept.
-    const one = DOCUMENTS.filter(([label, , splits]) => splits && label !== "an unclosed fence")
+    // Documents that end inside an open block would swallow the ones after them.
+    const one = DOCUMENTS.filter(([label, , splits]) => splits && !label.includes("unclosed"))
       .map(([, d]) => d)
       .join("\n\n");
     const paragraphs = Array.from({ length: 140 }, (_, i) => `Paragraph ${i} about src/f${i}.ts.`).join("\n\n");
@@ -137,7 +137,7 @@ describe("Markdown while streaming", () => {
     expect(normalize(view.container.querySelector(".md")!)).toBe("<ul><li><p>x</p></li><li><p>y</p></li></ul>");
   });
 
-  it("draws a burst bigger than one frame's budget over the next frames, never taking back what is shown", () => {
+  it("draws a burst bigger than one frame's budget over the next frames, never taking back what is shown", { timeout: 60_000 }, () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
     vi.stubGlobal("cancelAnimationFrame", () => {});

@@ -25,8 +25,7 @@ export const FilePill = memo(function FilePill({ path, line }: FileRef) {
   const open = async () => {
     const ws = workspace();
     try {
-      await openWithEditor(ws, resolveAgainstWorkspace(ws.dir, path), lineToOpen(line));
-      flash("open");
+      if (await openWithEditor(ws, resolveAgainstWorkspace(ws.dir, path), lineToOpen(line))) flash("open");
     } catch {
       await copy();
     }

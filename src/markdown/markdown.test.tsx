@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Markdown, WorkspaceProvider } from "./markdown";
 import { installFakeHost, type FakeHost } from "../test-support/markdown-host";
+import { windowConfirm } from "../ui/common/confirm-dialog";
 
 function md(text: string, workspace: { dir?: string; editor?: string } = {}) {
   return render(
@@ -238,6 +239,34 @@ describe("Markdown: links", () => {
     expect(host.invoke).toHaveBeenCalledWith("opener.openPath", { path: "notes x/todo" });
     expect(host.clipboard).toHaveBeenCalledWith("notes%20x/todo");
     expect(link.querySelector("svg")).not.toBeNull();
+  });
+
+  // Without an editor, paths go to their default application: a workspace file at
+  // once, any other only after the user has confirmed the question that names it.
+  it("opens a workspace file with its default application at once", async () => {
+    const c = md("[a](src/a.ts)", { dir: "/w" });
+    await click(c, "a");
+    expect(windowConfirm.current()).toBeNull();
+    expect(host.invoke).toHaveBeenCalledWith("opener.openPath", { path: "/w/src/a.ts" });
+  });
+
+  it.each([
+    ["a link", "[p](/etc/passwd)", "/etc/passwd", async (c: HTMLElement) => click(c, "p")],
+    ["a file pill", "see /etc/tool/run.sh here", "/etc/tool/run.sh", async (c: HTMLElement) =>
+      act(async () => fireEvent.click(c.querySelector(".md-file-pill")!))],
+    ["a way out of the workspace", "[p](../../etc/passwd)", "/w/../../etc/passwd", async (c: HTMLElement) => click(c, "p")],
+  ])("asks before opening a file outside the workspace: %s", async (_, src, path, open) => {
+    const c = md(src, { dir: "/w" });
+    await open(c);
+    expect(windowConfirm.current()?.message).toBe(`${path} is not in this tab's workspace. Open it with its default application?`);
+    expect(host.invoke).not.toHaveBeenCalled();
+    await act(async () => windowConfirm.answer(false));
+    expect(host.invoke).not.toHaveBeenCalled();
+    expect(host.clipboard).not.toHaveBeenCalled();
+
+    await open(c);
+    await act(async () => windowConfirm.answer(true));
+    expect(host.invoke).toHaveBeenCalledWith("opener.openPath", { path });
   });
 
   it("moves between a footnote and its reference without opening anything", async () => {

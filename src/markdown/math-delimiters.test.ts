@@ -22,6 +22,8 @@ describe("normalizeMathDelimiters", () => {
     ["a code span", "use `\\[a-z\\]` or \\(x\\)", "use `\\[a-z\\]` or $x$"],
     ["a double-backtick span", "``a ` \\( b`` \\(c\\)", "``a ` \\( b`` $c$"],
     ["an indented fence in a list", "- item\n  ```\n  \\[x\\]\n  ```\n\\[y\\]", "- item\n  ```\n  \\[x\\]\n  ```\n$$y$$"],
+    ["a fence in a list item, closed by the item's end", "- item\n  ```\n\n\\[\n\nx", "- item\n  ```\n\n$$\n\nx"],
+    ["a fence in a quote, closed by the quote's end", "> ```\n> \\(a\\)\n\n\\(b\\)", "> ```\n> \\(a\\)\n\n$b$"],
     ["an unclosed fence (still streaming)", "\\(a\\)\n```\n\\(b\\)", "$a$\n```\n\\(b\\)"],
   ])("leaves code as written: %s", (_label, input, output) => {
     expect(normalizeMathDelimiters(input)).toBe(output);

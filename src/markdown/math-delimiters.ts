@@ -1,6 +1,11 @@
 // The Markdown parser would eat the backslash of "\[" and "\(" (they are
 // escapes there), so TeX's bracket delimiters are turned into dollar signs
 // before parsing.
+import remarkGfm from "remark-gfm";
+import remarkMath from "remark-math";
+import remarkParse from "remark-parse";
+import { unified } from "unified";
+import type { Nodes } from "mdast";
 
 // "\\[" is TeX's line break with extra spacing (as in `a \\[2pt] b`) and
 // must survive; listing it first makes the scan step over it unchanged.
@@ -30,40 +35,47 @@ function replaceOutsideCodeSpans(text: string): string {
   return out + replaceDelimiters(text.slice(from));
 }
 
-const FENCE_OPEN = /^[ \t]*(`{3,}|~{3,})(.*)$/;
+// A line that may open a fence (up to three spaces of indentation at the top
+// level, more inside list items and quotes).
+const FENCE_LINE = /^[ \t>*+\-\d.)]*(`{3,}|~{3,})/m;
+
+const codeParser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
+
+/** Offsets of the code blocks (fenced or indented) as the renderer's parser reads them. */
+function codeBlockRanges(text: string): Array<[number, number]> {
+  const ranges: Array<[number, number]> = [];
+  // An explicit stack: quotes and lists may nest deeper than the call stack allows.
+  const stack: Nodes[] = [codeParser.parse(text)];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    if (node.type === "code") {
+      const start = node.position?.start.offset;
+      const end = node.position?.end.offset;
+      if (start !== undefined && end !== undefined) ranges.push([start, end]);
+    } else if ("children" in node) {
+      for (let i = node.children.length - 1; i >= 0; i--) stack.push(node.children[i]);
+    }
+  }
+  return ranges;
+}
 
 /**
  * Turns `\[ \]` into `$$` and `\( \)` into `$`, leaving `\\[` alone. Code
  * (fenced blocks and code spans) is left exactly as written: a regular
  * expression such as `\[(\d+)\]` in a code block must show and copy as is.
+ *
+ * Where a code block ends is the parser's call, not a line scan's: a fence
+ * opened inside a list item is closed by the end of the item, and what
+ * follows is prose again.
  */
 export function normalizeMathDelimiters(text: string): string {
   if (!text.includes("\\")) return text;
-  const lines = text.split("\n");
-  const out: string[] = [];
-  let prose: string[] = [];
-  let fence: string | null = null;
-  const flushProse = () => {
-    if (prose.length > 0) out.push(replaceOutsideCodeSpans(prose.join("\n")));
-    prose = [];
-  };
-  for (const line of lines) {
-    if (fence !== null) {
-      out.push(line);
-      const close = line.trim();
-      if (close.length >= fence.length && close[0] === fence[0] && /^(`+|~+)$/.test(close)) fence = null;
-      continue;
-    }
-    const open = FENCE_OPEN.exec(line);
-    // An info string with a backtick makes a backtick line a code span, not a fence.
-    if (open && !(open[1][0] === "`" && open[2].includes("`"))) {
-      flushProse();
-      out.push(line);
-      fence = open[1];
-      continue;
-    }
-    prose.push(line);
+  if (!FENCE_LINE.test(text)) return replaceOutsideCodeSpans(text);
+  let out = "";
+  let from = 0;
+  for (const [start, end] of codeBlockRanges(text)) {
+    out += replaceOutsideCodeSpans(text.slice(from, start)) + text.slice(start, end);
+    from = end;
   }
-  flushProse();
-  return out.join("\n");
+  return out + replaceOutsideCodeSpans(text.slice(from));
 }

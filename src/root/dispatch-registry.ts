@@ -4,12 +4,39 @@ import type { Action } from "../state/types";
 export type ActionSink = (action: Action) => void;
 
 /**
+ * What may wait for one tab that has no sink yet. A tab normally registers a
+ * frame after it opens; one that never does (an id the agent never announces,
+ * a flood) must not keep the page's memory.
+ */
+export interface HeldLimits {
+  actions: number;
+  /** Characters of the held actions as JSON. */
+  chars: number;
+}
+
+export const HELD_LIMITS: HeldLimits = { actions: 10_000, chars: 8_000_000 };
+
+interface Held {
+  actions: Action[];
+  chars: number;
+}
+
+/**
  * Tab id to that tab's action sink. Actions for a tab that has not registered
- * yet are held and handed over, in arrival order, the moment it registers.
+ * yet are held and handed over, in arrival order, the moment it registers;
+ * past the limits, what is held for it is dropped, and the console says so
+ * once per tab.
  */
 export class DispatchRegistry {
   private readonly sinks = new Map<string, ActionSink>();
-  private readonly held = new Map<string, Action[]>();
+  private readonly held = new Map<string, Held>();
+  /** Tabs whose held actions were dropped, with how many so far. */
+  private readonly dropped = new Map<string, number>();
+
+  constructor(
+    private readonly limits: HeldLimits = HELD_LIMITS,
+    private readonly warn: (text: string) => void = (text) => console.warn(text),
+  ) {}
 
   register(tabId: string, sink: ActionSink | null): void {
     if (sink === null) {
@@ -17,10 +44,11 @@ export class DispatchRegistry {
       return;
     }
     this.sinks.set(tabId, sink);
+    this.dropped.delete(tabId);
     const held = this.held.get(tabId);
     if (held === undefined) return;
     this.held.delete(tabId);
-    for (const action of held) sink(action);
+    for (const action of held.actions) sink(action);
   }
 
   deliver(tabId: string, action: Action): void {
@@ -29,15 +57,18 @@ export class DispatchRegistry {
       sink(action);
       return;
     }
-    const held = this.held.get(tabId);
-    if (held === undefined) this.held.set(tabId, [action]);
-    else held.push(action);
+    let held = this.held.get(tabId);
+    if (held === undefined) this.held.set(tabId, (held = { actions: [], chars: 0 }));
+    held.actions.push(action);
+    held.chars += JSON.stringify(action).length;
+    if (held.actions.length > this.limits.actions || held.chars > this.limits.chars) this.drop(tabId, held);
   }
 
   /** Drops the tab's sink and everything held for it. */
   forget(tabId: string): void {
     this.sinks.delete(tabId);
     this.held.delete(tabId);
+    this.dropped.delete(tabId);
   }
 
   hasSink(tabId: string): boolean {
@@ -47,5 +78,17 @@ export class DispatchRegistry {
   /** The tabs that have a sink, in registration order. */
   registeredTabs(): string[] {
     return [...this.sinks.keys()];
+  }
+
+  private drop(tabId: string, held: Held): void {
+    this.held.delete(tabId);
+    const before = this.dropped.get(tabId);
+    this.dropped.set(tabId, (before ?? 0) + held.actions.length);
+    if (before === undefined) {
+      this.warn(
+        `[veldrane] dropped ${held.actions.length} events held for tab ${JSON.stringify(tabId)}, which has not opened; ` +
+          "later ones are dropped the same way until it opens",
+      );
+    }
   }
 }

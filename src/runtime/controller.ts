@@ -496,11 +496,23 @@ export class TabController {
         cmd({ cmd: "session_load", name });
       },
       renameSession: (name, title) => cmd({ cmd: "session_rename", name, title }),
-      deleteSession: (name) => cmd({ cmd: "session_delete", name }),
+      deleteSession: (name) => {
+        cmd({ cmd: "session_delete", name });
+        // The agent starts afresh when the session a tab continues is deleted;
+        // the view must not go on showing a conversation that no longer exists.
+        if (this.store.getState().currentSession !== name) return;
+        act({ t: "clear" });
+        this.setAbortCandidate(null);
+      },
       scanImportSources: () => cmd({ cmd: "session_import_scan" }),
       importAll: (sources) => cmd({ cmd: "session_import_bulk", sources }),
       importSession: (source, path, name) =>
         cmd(name ? { cmd: "session_import", source, path, name } : { cmd: "session_import", source, path }),
+      browseSessionFile: () =>
+        this.platform.pickFile({
+          title: t("sidebarPanel.importSessions"),
+          filters: [{ name: "JSONL", extensions: ["jsonl", "json"] }],
+        }),
       readMemory: (path) => cmd({ cmd: "memory_read", path }),
       addMcpSpec: (spec) => cmd({ cmd: "mcp_specs_add", spec }),
       removeMcpSpec: (spec) => cmd({ cmd: "mcp_specs_remove", spec }),

@@ -65,7 +65,7 @@ describe("formatConversationMarkdown", () => {
     try {
       const out = formatConversationMarkdown([user("hallo"), assistant({ kind: "reasoning", text: "r" }, tool({}))], "Sie");
       expect(out.startsWith("### Sie\n\nhallo")).toBe(true);
-      expect(out).not.toContain("<summary>Reasoning</summary>");
+      expect(out).toContain("<summary>Überlegungen</summary>");
       expect(out).toContain("### Veldrane");
     } finally {
       setLang("en");

@@ -12,4 +12,8 @@ export interface TabLayout {
   /** The side columns' widths in pixels, from their resize handles. */
   sideWidth?: number;
   ctxWidth?: number;
+  /** A column is being dragged wider or narrower: widths follow the pointer without animation. */
+  dragging?: boolean;
+  /** Starts dragging a side column's edge from the pointer's window x. */
+  startResize?: (column: "side" | "ctx", clientX: number) => void;
 }

@@ -81,6 +81,8 @@ export interface TabOperations {
   scanImportSources(): void;
   importAll(sources: ExternalSessionSource[]): void;
   importSession(source: ExternalSessionSource, path: string, name?: string): void;
+  /** The file dialog for a session file to import: the chosen path, or null when cancelled. */
+  browseSessionFile(): Promise<string | null>;
   readMemory(path: string): void;
   addMcpSpec(spec: string): void;
   removeMcpSpec(spec: string): void;

@@ -19,11 +19,18 @@ export interface FolderDialogOptions {
   defaultPath?: string;
 }
 
+export interface OpenFileDialogOptions {
+  title: string;
+  filters: { name: string; extensions: string[] }[];
+}
+
 export interface TabPlatform extends NotificationPlatform {
   /** The chosen path, or null when the user cancelled. */
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
   /** The chosen folder, or null when the user cancelled. */
   pickFolder(options: FolderDialogOptions): Promise<string | null>;
+  /** The chosen file, or null when the user cancelled. */
+  pickFile(options: OpenFileDialogOptions): Promise<string | null>;
   writeTextFile(path: string, content: string): Promise<void>;
   writeClipboard(text: string): Promise<void>;
   openUrl(url: string): Promise<void>;
@@ -34,6 +41,7 @@ const asPath = (value: unknown): string | null => (typeof value === "string" && 
 export const hostPlatform: TabPlatform = {
   saveDialog: async (options) => asPath(await dialog.save(options)),
   pickFolder: async (options) => asPath(await dialog.open({ ...options, directory: true, multiple: false })),
+  pickFile: async (options) => asPath(await dialog.open({ ...options, directory: false, multiple: false })),
   writeTextFile: async (path, content) => {
     await invoke("write_text_file", { path, content });
   },

@@ -40,7 +40,7 @@ describe("sessionTitle", () => {
   it("follows the language", () => {
     setLang("de");
     try {
-      expect(sessionTitle({ sessions: [], messages: [] }, "/w/app")).not.toBe("app · New session");
+      expect(sessionTitle({ sessions: [], messages: [] }, "/w/app")).toBe("app · Neue Sitzung");
     } finally {
       setLang("en");
     }

@@ -103,7 +103,7 @@ describe("the slash command list", () => {
     setLang("de");
     const german = build().list.find((c) => c.cmd === "/help")!.desc;
     setLang("en");
-    expect(german).not.toBe("Show all commands");
+    expect(german).toBe("Alle Befehle anzeigen");
   });
 
   it.each([

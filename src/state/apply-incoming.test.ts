@@ -44,9 +44,20 @@ const cases: Case[] = [
     name: "user.message with turn 0 is numbered after the conversation",
     before: { messages: [user(1), assistant(4, [], false)] },
     event: ev({ type: "user.message", id: "x", text: "hi", turn: 0 }),
-    after: { messages: [user(1), assistant(4, [], false), { kind: "user", text: "hi", clientId: "remote-x", turn: 5 }] },
+    after: { busy: true, messages: [user(1), assistant(4, [], false), { kind: "user", text: "hi", clientId: "remote-x", turn: 5 }] },
   },
-  { name: "$ready", before: { needsSetup: true }, event: ev({ type: "$ready" }), after: { ready: true, needsSetup: false } },
+  {
+    name: "$ready marks the tab ready and leaves the conversation alone",
+    before: {
+      needsSetup: true,
+      busy: true,
+      messages: [user(1), assistant(2, [], true)],
+      pendingConfirms: [{ id: 1, kind: "run_command", command: "ls", prompt }],
+      queuedSends: ["later"],
+    },
+    event: ev({ type: "$ready" }),
+    after: { ready: true, needsSetup: false },
+  },
   {
     name: "$needs_setup",
     before: { ready: true },
@@ -222,7 +233,10 @@ const cases: Case[] = [
       type: "$memory",
       entries: [{ path: "/m/a", name: "a", description: "", scope: "global", kind: "user_note" }],
     }),
-    after: { memoryDetail: { path: "/m/a", body: "A" } },
+    after: {
+      memory: [{ path: "/m/a", name: "a", description: "", scope: "global", kind: "user_note" }],
+      memoryDetail: { path: "/m/a", body: "A" },
+    },
   },
   {
     name: "$memory that no longer lists the open entry closes it",
@@ -461,7 +475,8 @@ const cases: Case[] = [
 describe("applyIncoming: the effect of each event", () => {
   it.each(cases)("$name", ({ before, event, after }) => {
     const next = applyIncoming(stateWith(before), event);
-    expect(pick(next, Object.keys(after) as (keyof State)[])).toEqual(after);
+    // The whole state: a side effect on a field the row does not name fails too.
+    expect(next).toEqual({ ...stateWith(before), ...after });
   });
 
   it("the incoming action hands its event to applyIncoming", () => {

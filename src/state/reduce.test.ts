@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { reduce } from "./reduce";
-import { assistant, pick, prompt, settings, stateWith, steps, tool, user } from "../test-support/state-fixtures";
+import { assistant, prompt, settings, stateWith, steps, tool, user } from "../test-support/state-fixtures";
 import type { Action, State } from "./types";
 import { zeroUsage } from "./zero-usage";
 
@@ -69,7 +69,11 @@ const cases: Case[] = [
     name: "start_skill with empty arguments shows the bare name",
     before: {},
     action: { t: "start_skill", skill: { name: "lint", runAs: "inline" }, args: "", clientId: "k" },
-    after: { messages: [{ kind: "user", text: "/lint", clientId: "k", turn: 1, skill: { name: "lint", runAs: "inline" } }] },
+    after: {
+      busy: true,
+      activeSkill: { name: "lint", runAs: "inline" },
+      messages: [{ kind: "user", text: "/lint", clientId: "k", turn: 1, skill: { name: "lint", runAs: "inline" } }],
+    },
   },
   {
     name: "rpc_exit ends readiness and shows the exit code, keeping approvals and the streaming answer",
@@ -177,7 +181,7 @@ const cases: Case[] = [
     name: "resolve_plan approve of a plan without steps starts it with none",
     before: { pendingPlans: [{ id: 1, plan: "P1" }] },
     action: { t: "resolve_plan", id: 1, verdict: { type: "approve" } },
-    after: { activePlan: { plan: "P1", summary: undefined, steps: [], completedStepIds: [], stepResults: {} } },
+    after: { pendingPlans: [], activePlan: { plan: "P1", summary: undefined, steps: [], completedStepIds: [], stepResults: {} } },
   },
   {
     name: "resolve_plan refine drops the request without starting it",
@@ -293,7 +297,8 @@ const cases: Case[] = [
 describe("reduce: the effect of each action", () => {
   it.each(cases)("$name", ({ before, action, after }) => {
     const next = reduce(stateWith(before), action);
-    expect(pick(next, Object.keys(after) as (keyof State)[])).toEqual(after);
+    // The whole state: a side effect on a field the row does not name fails too.
+    expect(next).toEqual({ ...stateWith(before), ...after });
   });
 
   it("settings_patch keeps the absent endpoint absent rather than undefined-valued", () => {

@@ -7,7 +7,9 @@
 
 namespace veldrane::platform {
 
-// The folder holding the host's executable; none when the system cannot tell.
+// The host's executable as started, and the folder holding it; none when the
+// system cannot tell.
+std::optional<std::filesystem::path> executable_path();
 std::optional<std::filesystem::path> executable_dir();
 
 struct CurrentDir {

@@ -97,6 +97,8 @@ SpawnResult spawn_failure(int error_number) {
   return {std::nullopt, "spawn: " + error_text(error_number), error_number};
 }
 
+}  // namespace
+
 // posix_spawn runs the program after the child's chdir; the host's own notion of a
 // relative path (Windows resolves it against the parent's folder) is kept.
 std::string program_path(const SpawnRequest& request) {
@@ -109,8 +111,6 @@ std::string program_path(const SpawnRequest& request) {
   if (::getcwd(cwd, sizeof cwd) == nullptr) return program;
   return std::string(cwd) + "/" + program;
 }
-
-}  // namespace
 
 SpawnResult spawn_piped(const SpawnRequest& request) {
   ignore_broken_pipe_signal();
@@ -129,9 +129,14 @@ SpawnResult spawn_piped(const SpawnRequest& request) {
   if (request.working_dir) {
     posix_spawn_file_actions_addchdir_np(&actions, request.working_dir->c_str());
   }
+  int first_closed = STDERR_FILENO + 1;
+  if (request.descriptor_3 > 3) {
+    posix_spawn_file_actions_adddup2(&actions, request.descriptor_3, 3);
+    first_closed = 4;
+  }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Also covers descriptors that other code in the host opened without O_CLOEXEC.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, first_closed);
 #endif
 
   auto& attr = setup.attr;

@@ -64,6 +64,8 @@ struct SpawnRequest {
   std::string program;  // searched in PATH unless it holds a "/"
   std::vector<std::string> arguments;
   std::optional<std::string> working_dir;  // none: the host's current folder
+  // Handed to the child as its descriptor 3 when not negative; it must be above 3.
+  int descriptor_3 = -1;
 };
 
 // A started child and the host's ends of its three standard-stream pipes.
@@ -80,9 +82,13 @@ struct SpawnResult {
   int error_number = 0;  // the errno behind `error`
 };
 
+// The path posix_spawn runs for request.program: a relative path with a "/" is taken
+// from the host's current folder, as on Windows, not from the child's working folder.
+std::string program_path(const SpawnRequest& request);
+
 // Starts the program with the host's environment, stdin/stdout/stderr on new pipes,
 // in a process group of its own (so kill_tree reaches its descendants), and with no
-// other descriptor of the host. Failures to start, including a program that does not
+// other descriptor of the host (but descriptor_3). Failures to start, including a program that does not
 // exist or cannot be executed, are reported here rather than as an exit code.
 SpawnResult spawn_piped(const SpawnRequest& request);
 

@@ -24,17 +24,19 @@ bool AgentThreads::wait_idle(std::chrono::milliseconds bound) {
   return count_->idle.wait_for(guard, bound, [this] { return count_->running == 0; });
 }
 
-AgentRecord::Taken AgentRecord::take_locked() {
-  Taken taken{std::move(agent), std::move(stdin_pipe), pid};
+AgentRecord::Taken AgentRecord::take_locked(std::chrono::steady_clock::time_point input_deadline) {
+  Taken taken{std::move(agent), std::move(input), pid};
   agent.reset();
+  input.reset();
   pid = 0;
+  if (taken.input) taken.input->close_after(input_deadline);
   return taken;
 }
 
 std::optional<AgentRecord::Taken> AgentRecord::take_if_current(const std::shared_ptr<AgentChild>& expected) {
   std::lock_guard guard(lock);
   if (!agent || agent != expected) return std::nullopt;
-  return take_locked();
+  return take_locked(std::chrono::steady_clock::now());
 }
 
 std::optional<std::uint32_t> AgentRecord::current_pid() {

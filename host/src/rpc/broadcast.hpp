@@ -4,15 +4,18 @@
 
 #include "shell/host_api.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace veldrane::rpc {
 
-inline void broadcast(EventSink& events, std::string_view event, std::string payload_json) noexcept {
+// An event of one agent: dropped once a newer agent has replaced it.
+inline void broadcast(EventSink& events, const std::shared_ptr<EventSource>& source, std::string_view event,
+                      std::string payload_json) noexcept {
   try {
-    events.emit(event, std::move(payload_json));
+    events.emit_from(source, event, std::move(payload_json));
   } catch (...) {
   }
 }

@@ -22,16 +22,40 @@ bool entry_exists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+fs::path packaged_script(const fs::path& folder) { return folder / "dist" / "cli" / "index.js"; }
+
 // Rule 2: a runtime and the agent shipped next to the host's executable. The size
 // test rejects placeholder files.
 std::optional<LaunchPlan> packaged_plan(const std::optional<fs::path>& folder) {
   if (!folder) return std::nullopt;
   const fs::path runtime = *folder / "node";
-  const fs::path script = *folder / "dist" / "cli" / "index.js";
+  const fs::path script = packaged_script(*folder);
   std::error_code ec;
   if (!fs::is_regular_file(runtime, ec) || size_or_zero(runtime) <= kMinPackagedRuntimeBytes) return std::nullopt;
   if (!entry_exists(script)) return std::nullopt;
   return LaunchPlan{runtime.string(), {script.string(), kModeArgument}, std::nullopt};
+}
+
+// The first usable Node runtime on the PATH runs `script`.
+DiscoveryResult path_runtime_plan(const DiscoveryEnv& env, const fs::path& script) {
+  const auto folders = split_search_path(env.search_path, ':');
+  std::vector<std::string> names;
+  for (const char* name : kRuntimeNames) {
+    for (auto& variant : names_to_search(name, std::nullopt)) names.push_back(std::move(variant));
+  }
+
+  std::vector<std::string> skipped;
+  for (const fs::path& match : find_executables(names, folders)) {
+    const std::string path = match.string();
+    const std::uint64_t size = size_or_zero(match);
+    const bool stub = is_store_stub(path);
+    if (size >= kMinPathRuntimeBytes && !stub) {
+      if (env.log) env.log("[veldrane] resolved node: " + path + "\n");
+      return DiscoveryResult::found(LaunchPlan{path, {script.string(), kModeArgument}, std::nullopt});
+    }
+    skipped.push_back(skipped_entry(path, size, stub));
+  }
+  return DiscoveryResult::failed(node_not_found_message(skipped));
 }
 
 // Rule 3: running from inside the agent's project, with Node on the PATH.
@@ -48,25 +72,7 @@ DiscoveryResult checkout_plan(const DiscoveryEnv& env) {
     }
   }
   if (!script) return DiscoveryResult::failed("dist/cli/index.js not found — run `npm run build` at repo root");
-
-  const auto folders = split_search_path(env.search_path, ':');
-  std::vector<std::string> names;
-  for (const char* name : kRuntimeNames) {
-    for (auto& variant : names_to_search(name, std::nullopt)) names.push_back(std::move(variant));
-  }
-
-  std::vector<std::string> skipped;
-  for (const fs::path& match : find_executables(names, folders)) {
-    const std::string path = match.string();
-    const std::uint64_t size = size_or_zero(match);
-    const bool stub = is_store_stub(path);
-    if (size >= kMinPathRuntimeBytes && !stub) {
-      if (env.log) env.log("[veldrane] resolved node: " + path + "\n");
-      return DiscoveryResult::found(LaunchPlan{path, {script->string(), kModeArgument}, std::nullopt});
-    }
-    skipped.push_back(skipped_entry(path, size, stub));
-  }
-  return DiscoveryResult::failed(node_not_found_message(skipped));
+  return path_runtime_plan(env, *script);
 }
 
 DiscoveryResult program_and_arguments(const DiscoveryEnv& env) {
@@ -81,6 +87,11 @@ DiscoveryResult program_and_arguments(const DiscoveryEnv& env) {
     }
   }
   if (auto plan = packaged_plan(env.executable_dir)) return DiscoveryResult::found(std::move(*plan));
+  // The Linux packages (the release tarball, the .deb) ship the agent but no
+  // runtime: it runs on the system's Node, found as in a checkout.
+  if (env.executable_dir && entry_exists(packaged_script(*env.executable_dir))) {
+    return path_runtime_plan(env, packaged_script(*env.executable_dir));
+  }
   return checkout_plan(env);
 }
 

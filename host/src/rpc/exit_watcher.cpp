@@ -7,7 +7,8 @@
 
 namespace veldrane::rpc {
 
-void watch_agent_exit(AgentRecord& record, std::shared_ptr<AgentChild> child, EventSink& events) {
+void watch_agent_exit(AgentRecord& record, std::shared_ptr<AgentChild> child, EventSink& events,
+                      const std::shared_ptr<EventSource>& source) {
   using Status = platform::ChildProcess::Status;
   std::int32_t code = 0;
   {
@@ -22,6 +23,7 @@ void watch_agent_exit(AgentRecord& record, std::shared_ptr<AgentChild> child, Ev
       }
       if (status == Status::ended) {
         code = child->process.exit_code();
+        child->keeper_link.reset();
         child->reaped_signal.notify_all();
         break;
       }
@@ -30,9 +32,9 @@ void watch_agent_exit(AgentRecord& record, std::shared_ptr<AgentChild> child, Ev
     }
   }
   // Record cleared before the event, so a page that answers rpc:exit with rpc_spawn
-  // starts a fresh agent. The taken stdin pipe closes here.
+  // starts a fresh agent. The taken input's writer closes its pipe.
   if (!record.take_if_current(child)) return;
-  broadcast(events, "rpc:exit", exit_payload(code));
+  broadcast(events, source, "rpc:exit", exit_payload(code));
 }
 
 }  // namespace veldrane::rpc

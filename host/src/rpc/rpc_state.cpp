@@ -2,6 +2,7 @@
 
 #include "rpc/agent_stop.hpp"
 #include "rpc/discovery.hpp"
+#include "platform/kept_process.hpp"
 
 namespace veldrane::rpc {
 namespace {
@@ -12,7 +13,10 @@ constexpr std::chrono::milliseconds kThreadDrainBound{1000};
 
 RpcState::RpcState() : RpcState([] { return discover_agent(host_discovery_env()); }) {}
 
-RpcState::RpcState(Discover discover) : discover_(std::move(discover)) {}
+RpcState::RpcState(Discover discover, std::optional<std::filesystem::path> keeper)
+    : discover_(std::move(discover)), keeper_(std::move(keeper)) {}
+
+std::optional<std::filesystem::path> RpcState::default_keeper() { return platform::installed_keeper(); }
 
 RpcState::~RpcState() {
   stop_agent(*record_);

@@ -7,8 +7,10 @@ namespace veldrane::shell {
 
 inline constexpr std::string_view kProductName = "Veldrane";
 inline constexpr std::string_view kAppIdentifier = "dev.veldrane.desktop";
-// The updater compares release versions against this one.
-inline constexpr std::string_view kAppVersion = "0.53.0";
+// The version of this build (package.json's, read at build time); the updater
+// compares release versions against it. Defined per executable (app_version.cpp),
+// so a test build can carry another version without rebuilding the libraries.
+std::string_view app_version();
 
 // The built-in content is served from our own URI scheme; `'self'` in the
 // content security policy and the access control both mean this origin.

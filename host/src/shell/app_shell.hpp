@@ -48,6 +48,9 @@ class AppShell {
 
   // Broadcasts to the page; usable from any thread, lives for the whole process.
   virtual EventSink& events() = 0;
+  // The one way onto the main thread: runs `task` there soon, in the order
+  // posted. Callable from any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
 
   // Runs once on the main thread after the main window is created and loading;
   // the window is null when there is none.

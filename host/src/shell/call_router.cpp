@@ -1,6 +1,7 @@
 #include "shell/call_router.hpp"
 
 #include "shell/access_control.hpp"
+#include "shell/bridge_message.hpp"
 
 #include <exception>
 
@@ -26,6 +27,11 @@ std::string frame_answer(const Json& id, const CommandResult& result) {
 }
 
 void CallRouter::dispatch(std::string_view call_json, std::string_view origin, Answer answer) const {
+  // Checked before parsing: the parser recurses once per level of nesting.
+  if (auto refused = check_bridge_message(call_json)) {
+    const Json id = refused->id ? Json(*refused->id) : Json(nullptr);
+    return answer(frame_answer(id, CommandResult::failure(std::move(refused->error))));
+  }
   Json call = Json::parse(call_json, nullptr, /*allow_exceptions=*/false);
   Json id = call.is_object() && call.contains("id") ? call["id"] : Json(nullptr);
   Reply reply([id, answer = std::move(answer)](CommandResult result) { answer(frame_answer(id, result)); });

@@ -26,6 +26,11 @@ const std::vector<CspDirective>& csp_directives() {
       {"style-src", {"'self'", "'unsafe-inline'"}},
       {"script-src", {"'self'"}},
       {"connect-src", {"'self'", kSchemeSource, kOriginSource}},
+      // Nothing in the page needs these; closed, an injected <base>, form or plugin
+      // object has nowhere to go.
+      {"base-uri", {"'none'"}},
+      {"form-action", {"'none'"}},
+      {"object-src", {"'none'"}},
   };
   return directives;
 }

@@ -1,5 +1,8 @@
 #include "shell/pasted_image_cleanup.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
 #include <thread>
 
@@ -8,6 +11,10 @@ namespace veldrane::shell {
 namespace fs = std::filesystem;
 
 void clean_pasted_images(const fs::path& folder, std::chrono::system_clock::time_point now) {
+  // Only a folder of this user's own: in another user's (or behind a link) there
+  // is nothing of ours to remove.
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return;
   std::error_code ec;
   fs::directory_iterator entries(folder, ec);
   if (ec) return;

@@ -1,5 +1,7 @@
 #include "workspace/command_args.hpp"
 
+#include "platform/base64.hpp"
+
 #include <limits>
 
 namespace veldrane::workspace {
@@ -87,6 +89,11 @@ std::string CommandArgs::bytes(const char* name) {
   if (value->is_binary()) {
     const auto& binary = value->get_binary();
     return std::string(binary.begin(), binary.end());
+  }
+  if (value->is_string()) {
+    if (auto decoded = platform::decode_base64(value->get_ref<const std::string&>())) return std::move(*decoded);
+    fail(std::string("argument \"") + name + "\" must be base64 text");
+    return {};
   }
   std::string out;
   if (value->is_array()) {

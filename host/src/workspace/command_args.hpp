@@ -23,7 +23,7 @@ class CommandArgs {
   std::optional<std::string_view> optional_text(const char* name);  // absent or null: nullopt
   std::uint32_t u32(const char* name);
   std::optional<std::uint32_t> optional_u32(const char* name);  // absent or null: nullopt
-  std::string bytes(const char* name);  // an array of byte values, or binary
+  std::string bytes(const char* name);  // base64 text, an array of byte values, or binary
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }

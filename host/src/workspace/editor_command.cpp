@@ -68,12 +68,10 @@ CommandWords split_command_words(std::string_view line) {
 
 std::vector<std::string> editor_argv(std::vector<std::string> words, const std::string& path,
                                      std::optional<std::uint32_t> line) {
-  if (line) {
-    words.push_back("-g");
-    words.push_back(path + ":" + std::to_string(*line));
-  } else {
-    words.push_back(path);
-  }
+  if (line) words.push_back("-g");
+  // The end of the options: a file named "-x" or "--new-window" is still a file.
+  words.push_back("--");
+  words.push_back(line ? path + ":" + std::to_string(*line) : path);
   return words;
 }
 

@@ -24,8 +24,9 @@ struct CommandWords {
 // |, & and backticks have no meaning: they stay part of their word.
 CommandWords split_command_words(std::string_view line);
 
-// The editor's words followed by the file: the path alone, or "-g" and
-// "path:line" when a line is given (the go-to form most editors understand).
+// The editor's words followed by the file: "--" and the path, or "-g", "--" and
+// "path:line" when a line is given (the go-to form most editors understand). The
+// "--" ends the options, so a path can never be taken for one.
 std::vector<std::string> editor_argv(std::vector<std::string> words, const std::string& path,
                                      std::optional<std::uint32_t> line);
 

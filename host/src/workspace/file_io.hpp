@@ -1,6 +1,8 @@
 #pragma once
 // Writing a whole file in one call, with the system's error when it fails.
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +21,9 @@ struct WriteError {
 };
 
 // Writes all of `bytes`. A new file that could not be written completely is
-// removed again, so a failure leaves nothing half-written behind.
+// removed again, so a failure leaves nothing half-written behind. A relative
+// `path` is taken from the open folder `folder` when given (AT_FDCWD: the current one).
 std::optional<WriteError> write_whole_file(const std::filesystem::path& path, std::string_view bytes,
-                                           WriteMode mode);
+                                           WriteMode mode, int folder = AT_FDCWD);
 
 }  // namespace veldrane::workspace

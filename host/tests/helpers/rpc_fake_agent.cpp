@@ -11,6 +11,8 @@
 //   ignore-term              ignore SIGTERM
 //   grandchild:FILE          start a child that ignores SIGTERM and sleeps forever;
 //                            write its pid to FILE
+//   session-grandchild:FILE  the same, but the child first starts a session of its
+//                            own (as setsid(1) does), leaving the agent's group
 //   touch:FILE               create FILE
 //   lines:N:LEN              write N numbered lines of LEN bytes each
 //   huge:BYTES               write one line of BYTES bytes
@@ -107,10 +109,11 @@ void write_file(const std::string& path, const std::string& content) {
   std::rename(temp.c_str(), path.c_str());
 }
 
-void start_grandchild(const std::string& pid_file) {
+void start_grandchild(const std::string& pid_file, bool own_session) {
   pid_t pid = ::fork();
   if (pid < 0) std::exit(91);
   if (pid == 0) {
+    if (own_session) ::setsid();
     ::signal(SIGTERM, SIG_IGN);
     for (;;) ::pause();
   }
@@ -196,7 +199,9 @@ int main(int argc, char** argv) {
     } else if (step == "ignore-term") {
       ::signal(SIGTERM, SIG_IGN);
     } else if (starts_with(step, "grandchild:", rest)) {
-      start_grandchild(std::string(rest));
+      start_grandchild(std::string(rest), false);
+    } else if (starts_with(step, "session-grandchild:", rest)) {
+      start_grandchild(std::string(rest), true);
     } else if (starts_with(step, "touch:", rest)) {
       write_file(std::string(rest), "done");
     } else if (starts_with(step, "lines:", rest)) {

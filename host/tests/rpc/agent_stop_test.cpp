@@ -7,6 +7,7 @@
 #include "fake_agent.hpp"
 #include "recording_sink.hpp"
 #include "temp_dir.hpp"
+#include "test_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,19 @@ TEST_F(Stop, AgentThatEndsOnClosedInputEndsByItself) {
   EXPECT_EQ(events.count("rpc:exit"), 0u);
 }
 
-TEST_F(Stop, GraceThenTheWholeTreeIsKilled) {
+// What the agent started goes with it, whether it stayed in the agent's process group
+// or moved to a session of its own (as the stand-in agent runs its commands).
+struct TreeCase {
+  const char* name;
+  const char* grandchild_step;
+  friend void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopTree : public Stop, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(StopTree, GraceThenTheWholeTreeIsKilled) {
   const fs::path grandchild_file = dir.path() / "grandchild.pid";
-  spawn_agent({"ignore-term", "grandchild:" + grandchild_file.string(), "out:ready\\n", "hang"});
+  spawn_agent({"ignore-term", GetParam().grandchild_step + grandchild_file.string(), "out:ready\\n", "hang"});
   ASSERT_TRUE(events.wait_for_data("rpc:event", "ready"));
   const pid_t agent = static_cast<pid_t>(*state->agent_pid());
   const pid_t grandchild = read_pid(grandchild_file);
@@ -77,6 +88,24 @@ TEST_F(Stop, GraceThenTheWholeTreeIsKilled) {
   EXPECT_TRUE(state->record().threads.wait_idle(std::chrono::seconds(10)));
   EXPECT_EQ(events.count("rpc:exit"), 0u);
 }
+
+// An agent that ends by itself takes what it started with it too: nothing of it lives
+// on to write into the pipes of an agent that has gone.
+TEST_P(StopTree, AnAgentThatEndsLeavesNothingBehind) {
+  const fs::path grandchild_file = dir.path() / "grandchild.pid";
+  spawn_agent({GetParam().grandchild_step + grandchild_file.string(), "exit:6"});
+  ASSERT_TRUE(events.wait_for_count("rpc:exit", 1));
+  EXPECT_EQ(events.payloads_of("rpc:exit").front(), (Json{{"code", 6}}));
+  const pid_t grandchild = read_pid(grandchild_file);
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(testing::wait_until_gone(grandchild)) << "grandchild " << grandchild << " survived";
+  EXPECT_TRUE(state->record().threads.wait_idle(std::chrono::seconds(10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopTree,
+                         ::testing::Values(TreeCase{"in the agent's group", "grandchild:"},
+                                           TreeCase{"in a session of its own", "session-grandchild:"}),
+                         testing::NameOfCase());
 
 TEST_F(Stop, DestroyingTheStateStopsTheAgent) {
   spawn_agent({"drain-stdin", "exit:0"});
@@ -97,7 +126,8 @@ TEST(ExitWatcherGuard, OlderWatcherLeavesTheNewerAgentAlone) {
   ASSERT_TRUE(older.child) << older.error;
   auto older_child = std::make_shared<AgentChild>(std::move(older.child->process));
 
-  watch_agent_exit(state.record(), older_child, events);  // returns once the older agent has ended
+  // returns once the older agent has ended
+  watch_agent_exit(state.record(), older_child, events, std::make_shared<EventSource>());
 
   EXPECT_TRUE(older_child->process.reaped());
   EXPECT_EQ(state.agent_pid(), newer_pid);
@@ -113,13 +143,13 @@ TEST(ExitWatcherGuard, WatcherOfTheCurrentAgentClearsItAndAnnounces) {
   ASSERT_TRUE(started.child);
   auto child = std::make_shared<AgentChild>(std::move(started.child->process));
   record.agent = child;
-  record.stdin_pipe = std::move(started.child->stdin_write);
+  record.input = std::make_shared<AgentInput>(std::move(started.child->stdin_write));
   record.pid = static_cast<std::uint32_t>(child->process.pid());
 
-  watch_agent_exit(record, child, events);
+  watch_agent_exit(record, child, events, std::make_shared<EventSource>());
 
   EXPECT_FALSE(record.agent);
-  EXPECT_FALSE(record.stdin_pipe.valid());
+  EXPECT_FALSE(record.input);
   EXPECT_EQ(events.payloads_of("rpc:exit"), (std::vector<Json>{Json{{"code", 2}}}));
 }
 
@@ -132,7 +162,7 @@ TEST(ExitWatcherGuard, ReapedByTheStopProcedureFirstMeansSilence) {
   child->process.wait();
   record.agent = child;
 
-  watch_agent_exit(record, child, events);
+  watch_agent_exit(record, child, events, std::make_shared<EventSource>());
 
   EXPECT_EQ(events.count("rpc:exit"), 0u);
 }

@@ -85,6 +85,23 @@ TEST_F(Discovery, PackagedRuntimeMustBeLargerThanOneMillionBytes) {
   EXPECT_EQ(log.size(), 1u) << "only the PATH pick is logged";
 }
 
+TEST_F(Discovery, PackagedAgentWithoutRuntimeRunsOnTheNodeOfThePath) {
+  // The Linux packages: the agent ships beside the program, Node comes from the system.
+  const fs::path app = root.folder("opt/My Apps/veldrane/bin");
+  root.file("opt/My Apps/veldrane/bin/dist/cli/index.js", 10);
+  env.executable_dir = app;
+  build_agent_at("");  // a checkout's agent must not win over the packaged one
+  const fs::path node = root.file("usr/bin/node", 200'000, true);
+  use_path({node.parent_path()});
+  auto result = discover();
+  ASSERT_TRUE(result.plan) << result.error;
+  EXPECT_EQ(result.plan->program, node.string());
+  EXPECT_EQ(result.plan->arguments, (Strings{(app / "dist/cli/index.js").string(), "desktop"}));
+
+  use_path({});
+  EXPECT_EQ(discover().error, "node not found in PATH or only stub binaries present." + kInstallLine);
+}
+
 TEST_F(Discovery, PackagedRuntimeWithoutScriptFallsThrough) {
   env.executable_dir = root.folder("app");
   root.file("app/node", 5'000'000, true);

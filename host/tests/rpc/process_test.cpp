@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -29,7 +31,9 @@ std::string read_all(const FileDescriptor& fd) {
 
 PipedChild start(std::vector<std::string> steps, std::optional<std::string> working_dir = std::nullopt) {
   auto result = spawn_piped({fake_agent_path(), std::move(steps), std::move(working_dir)});
-  if (!result.child) ADD_FAILURE() << result.error;
+  // A failed start ends the test with its reason (gtest reports the exception)
+  // instead of a crash on the empty result.
+  if (!result.child) throw std::runtime_error("the fake agent did not start: " + result.error);
   return std::move(*result.child);
 }
 

@@ -1,15 +1,21 @@
 // The agent bridge end to end: rpc_spawn / rpc_send / rpc_kill against real child
 // processes (the scripted stand-in agent), with the events a page would receive.
 
+#include "rpc/line_relay.hpp"
 #include "rpc/rpc_commands.hpp"
 
 #include "fake_agent.hpp"
 #include "recording_sink.hpp"
+#include "resident_memory.hpp"
 #include "test_names.hpp"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,25 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
       return testing::case_name(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_stderr" : "_stdout");
     });
 
+// A line that is not UTF-8 (here a Latin-1 "é") is reported by its length, never its
+// bytes, and the stream goes on: the agent's later writes still arrive, and it is not
+// ended by a broken pipe.
 class InvalidUtf8 : public Bridge, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(InvalidUtf8, EndsOnlyThatStreamsRelay) {
+TEST_P(InvalidUtf8, IsReportedAndTheStreamGoesOn) {
   const bool on_stderr = GetParam();
-  const std::string bad = std::string(on_stderr ? "err:" : "out:") + "ok\\n\\xff\\nlater\\n";
-  const std::string other = std::string(on_stderr ? "out:" : "err:") + "other stream\\n";
-  Strings steps = {bad, other, "exit:0"};
-  if (!on_stderr) steps.insert(steps.begin() + 1, "out-until-closed:more\\n");
-  spawn_agent(steps);
+  const std::string prefix = on_stderr ? "err:" : "out:";
+  spawn_agent({prefix + "ok\\ncaf\\xe9\\n", "sleep:200", prefix + "later\\n", "out:other stream\\n", "exit:0"});
   wait_until_agent_done();
 
-  const char* bad_event = on_stderr ? "rpc:stderr" : "rpc:event";
-  const char* other_event = on_stderr ? "rpc:event" : "rpc:stderr";
-  EXPECT_EQ(events.data_of(bad_event), Strings{"ok"});
-  Strings expected_other = {"other stream"};
-  // The relay closed its end: the agent's later writes fail instead of blocking.
-  if (!on_stderr) expected_other.insert(expected_other.begin(), "stdout closed: Broken pipe");
-  EXPECT_EQ(events.data_of(other_event), expected_other);
-  EXPECT_EQ(exit_code(), 0);
+  const RelayedStream& bad = on_stderr ? kAgentStderr : kAgentStdout;
+  const std::string notice = dropped_line_notice(bad, 4, "not valid UTF-8");
+  EXPECT_EQ(notice, std::string("[veldrane] dropped a line of 4 bytes from the agent's ") +
+                        (on_stderr ? "standard error" : "standard output") + ": not valid UTF-8");
+  if (on_stderr) {
+    EXPECT_EQ(events.data_of("rpc:stderr"), (Strings{"ok", notice, "later"}));
+    EXPECT_EQ(events.data_of("rpc:event"), Strings{"other stream"});
+  } else {
+    EXPECT_EQ(events.data_of("rpc:event"), (Strings{"ok", "later", "other stream"}));
+    EXPECT_EQ(events.data_of("rpc:stderr"), Strings{notice});
+  }
+  EXPECT_EQ(exit_code(), 0) << "the agent's write after the bad line failed";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStreams, InvalidUtf8, ::testing::Bool(),
@@ -260,6 +270,54 @@ TEST_F(Bridge, HundredThousandLinesCompleteAndInOrder) {
     ASSERT_EQ(lines[i].substr(0, 9), head) << i;
     ASSERT_EQ(lines[i].size(), 200u) << i;
   }
+}
+
+// One line of 256 MiB: reported by its length without ever being held whole, the
+// lines around it delivered, and the host's memory stays far below the line's size.
+TEST_F(Bridge, AnOverlongLineIsReportedAndCostsNoMemory) {
+  constexpr std::size_t kSize = 256u << 20;
+  testing::reset_peak_resident();
+  const std::size_t before = testing::resident_mib();
+  spawn_agent({"out:first\\n", "huge:" + std::to_string(kSize), "out:after\\n", "exit:0"});
+  wait_until_agent_done();
+  const std::size_t growth = testing::peak_resident_mib() - before;
+  std::printf("[ memory   ] a %zu MiB line: the host's resident memory grew by %zu MiB at most\n", kSize >> 20, growth);
+
+  EXPECT_EQ(events.data_of("rpc:event"), (Strings{"first", "after"}));
+  EXPECT_EQ(events.data_of("rpc:stderr"),
+            Strings{dropped_line_notice(kAgentStdout, kSize, "longer than 16777216 bytes")});
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_LT(growth, 64u) << "MiB";
+}
+
+// An agent that never reads its input: sending never blocks the caller (the main
+// thread in the app), a full queue is refused with a clear error, and the stop ends
+// the agent as usual.
+TEST_F(Bridge, AnAgentThatDoesNotReadHoldsUpNeitherSendsNorTheStop) {
+  spawn_agent({"out:ready\\n", "hang"});
+  ASSERT_TRUE(events.wait_for_data("rpc:event", "ready"));
+  const pid_t pid = static_cast<pid_t>(*state->agent_pid());
+  const std::string mebibyte(1 << 20, 'x');
+
+  auto sent = std::async(std::launch::async, [&] {
+    Strings errors;
+    for (int i = 0; i < 32; ++i) errors.push_back(send(mebibyte).error);
+    return errors;
+  });
+  if (sent.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ::kill(-pid, SIGKILL);  // lets the blocked write fail, so the test can end
+    FAIL() << "rpc_send blocked on an agent that does not read";
+  }
+  const Strings errors = sent.get();
+  EXPECT_EQ(errors.front(), "") << "the first line is taken";
+  EXPECT_EQ(errors.back(), kAgentNotReading);
+  for (const auto& error : errors) EXPECT_TRUE(error.empty() || error == kAgentNotReading) << error;
+
+  auto stopped = std::async(std::launch::async, [&] { return rpc_kill(*state).ok; });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the stop waited for the agent";
+  EXPECT_TRUE(stopped.get());
+  EXPECT_TRUE(testing::process_gone(pid));
+  EXPECT_EQ(send("x").error, "rpc not spawned");
 }
 
 }  // namespace

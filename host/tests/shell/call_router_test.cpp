@@ -1,8 +1,11 @@
+#include "shell/bridge_message.hpp"
 #include "shell/call_router.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <stdexcept>
 
 namespace veldrane::shell {
@@ -124,6 +127,67 @@ TEST(Reply, MovingKeepsASingleAnswer) {
     EXPECT_EQ(answers, 10);
   }
   EXPECT_EQ(answers, 11);  // the survivor, dropped at scope end
+}
+
+// 100,000 levels of nesting in 200 KB: one clear error answer for the waiting call,
+// no handler run, and no overflowed stack. Run in a child process, where a crash
+// shows as a failed exit instead of taking the suite down.
+TEST(CallRouterLimits, DeepNestingIsRefusedBeforeParsing) {
+  const std::string deep = R"({"id":8,"name":"rpc_send","args":{"line":)" + std::string(100'000, '[') +
+                           std::string(100'000, ']') + "}}";
+  EXPECT_EXIT(
+      {
+        CallRouter router;
+        bool ran = false;
+        router.add_command("rpc_send", [&](const Json&) {
+          ran = true;
+          return CommandResult::success();
+        });
+        std::string answer;
+        int answers = 0;
+        router.dispatch(deep, kApp, [&](std::string a) {
+          answer = std::move(a);
+          ++answers;
+        });
+        const bool clear = answers == 1 && !ran &&
+                           Json::parse(answer) == Json{{"id", 8},
+                                                       {"ok", false},
+                                                       {"error", "malformed call: nested deeper than 64 levels"}};
+        std::exit(clear ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+struct MessageCase {
+  const char* name;
+  std::string text;
+  std::optional<std::string> error;  // none: within the limits
+  std::optional<long long> id;
+};
+
+TEST(BridgeMessage, LimitsAreCheckedOnTheTextAlone) {
+  const MessageCase cases[] = {
+      {"a usual call", R"({"id":1,"name":"x","args":{"a":[1,{"b":[]}]}})", std::nullopt, std::nullopt},
+      {"exactly four levels", R"({"id":2,"a":[[[]]]})", std::nullopt, std::nullopt},
+      {"five levels", R"({"id":3,"a":[[[[]]]]})", "malformed call: nested deeper than 4 levels", 3},
+      {"brackets inside strings do not count", R"({"id":4,"a":"[[[[[[{{{{","b":"\"[[[[[["})", std::nullopt,
+       std::nullopt},
+      {"an escaped quote does not end the string", R"({"a":"\"[[[[[","id":5})", std::nullopt, std::nullopt},
+      {"without a leading id the answer has none", R"({"name":"x","id":6,"a":[[[[[]]]]]})",
+       "malformed call: nested deeper than 4 levels", std::nullopt},
+      {"too large", R"({"id":7,"a":")" + std::string(100, 'x') + ""}", "malformed call: larger than 64 bytes", 7},
+      {"unbalanced is left to the parser", "]]]]]]]]{", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto refused = check_bridge_message(c.text, /*longest=*/64, /*deepest=*/4);
+    if (!c.error) {
+      EXPECT_FALSE(refused) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(refused) << c.name;
+    EXPECT_EQ(refused->error, *c.error) << c.name;
+    EXPECT_EQ(refused->id, c.id) << c.name;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ TEST(ContentSecurityPolicy, IsAssembledInOrderWithTheScriptHashes) {
             "style-src 'self' 'unsafe-inline'; "
             "script-src 'self' 'sha256-OQPRNgoZpG4EyXcCUJpXZActohQksBQ2x/cN2MLmlaQ=' "
             "'sha256-nY4mHdRwT7PFMzdO/zP03TqsF0Pozx7IrNfsi1ma/HM='; "
-            "connect-src 'self' veldrane: veldrane://localhost");
+            "connect-src 'self' veldrane: veldrane://localhost; "
+            "base-uri 'none'; form-action 'none'; object-src 'none'");
 }
 
 TEST(ContentSecurityPolicy, HashesJoinOnlyScriptSrcWhereverItStands) {

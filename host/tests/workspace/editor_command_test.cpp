@@ -62,10 +62,12 @@ TEST(SplitCommandWordsErrors, RefusesAnUnclosedQuote) {
   }
 }
 
-TEST(EditorArgv, AppendsThePathOrTheGoToForm) {
-  EXPECT_EQ(editor_argv({"code", "-n"}, "/w/src/App.ts", std::nullopt), (Words{"code", "-n", "/w/src/App.ts"}));
-  EXPECT_EQ(editor_argv({"code"}, "/w/a b.ts", 0u), (Words{"code", "-g", "/w/a b.ts:0"}));
-  EXPECT_EQ(editor_argv({"code"}, "/w/App.ts", 4294967295u), (Words{"code", "-g", "/w/App.ts:4294967295"}));
+TEST(EditorArgv, AppendsThePathOrTheGoToFormAfterTheEndOfOptions) {
+  EXPECT_EQ(editor_argv({"code", "-n"}, "/w/src/App.ts", std::nullopt),
+            (Words{"code", "-n", "--", "/w/src/App.ts"}));
+  EXPECT_EQ(editor_argv({"code"}, "/w/a b.ts", 0u), (Words{"code", "-g", "--", "/w/a b.ts:0"}));
+  EXPECT_EQ(editor_argv({"code"}, "/w/App.ts", 4294967295u), (Words{"code", "-g", "--", "/w/App.ts:4294967295"}));
+  EXPECT_EQ(editor_argv({"code"}, "--new-window", std::nullopt), (Words{"code", "--", "--new-window"}));
 }
 
 TEST(LaunchEditor, RefusesCommandsThatAreEmptyOrCannotStart) {
@@ -139,7 +141,7 @@ TEST_F(OpenInEditor, PassesCommandWordsAndPathAsLiteralArguments) {
   EXPECT_TRUE(result.value.is_null());
 
   EXPECT_EQ(recorded(), (Words{recorder, "--flag", "; rm -rf x", "$(touch pwned)", "`touch", "pwned2`", "it's",
-                               "say \"hi\"", "two words", "$HOME;touch", "pwned3", "|", path}));
+                               "say \"hi\"", "two words", "$HOME;touch", "pwned3", "|", "--", path}));
   expect_no_shell_ran();
 }
 
@@ -147,14 +149,21 @@ TEST_F(OpenInEditor, GoesToTheLineWithTheGoToForm) {
   std::string path = "/work/src/App.ts; touch pwned";
   CommandResult result = open_in_editor(Json{{"command", shell_quote(recorder)}, {"path", path}, {"line", 12}});
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(recorded(), (Words{recorder, "-g", path + ":12"}));
+  EXPECT_EQ(recorded(), (Words{recorder, "-g", "--", path + ":12"}));
   expect_no_shell_ran();
 }
 
 TEST_F(OpenInEditor, TreatsAMissingLineAsNone) {
   CommandResult result = open_in_editor(Json{{"command", shell_quote(recorder)}, {"path", "/w/a.ts"}});
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(recorded(), (Words{recorder, "/w/a.ts"}));
+  EXPECT_EQ(recorded(), (Words{recorder, "--", "/w/a.ts"}));
+}
+
+// A relative path from agent text that looks like an option reaches the editor as a file.
+TEST_F(OpenInEditor, APathLikeAnOptionStaysAPath) {
+  CommandResult result = open_in_editor(Json{{"command", shell_quote(recorder)}, {"path", "--new-window"}, {"line", 3}});
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(recorded(), (Words{recorder, "-g", "--", "--new-window:3"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "test_files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,14 @@ TEST_F(SaveClipboardImage, FallsBackToPngForExtensionsThatCouldCarryAPath) {
   EXPECT_EQ(fs::path(without.value.get<std::string>()).extension(), ".png");
 }
 
+// The page sends the bytes as base64 text: a third more than the image, where a
+// JSON number per byte took about four times as much and a long parse.
+TEST_F(SaveClipboardImage, AcceptsBase64Bytes) {
+  CommandResult result = save_clipboard_image(Json{{"bytes", "iVBORw0KGgoA/w=="}, {"extension", "png"}});
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(test::read_file(result.value.get<std::string>()), "\x89PNG\r\n\x1a\n\0\xff"s);
+}
+
 TEST_F(SaveClipboardImage, AcceptsBinaryBytes) {
   CommandResult result = save_clipboard_image(
       Json{{"bytes", Json::binary({0x47, 0x49, 0x46, 0x00})}, {"extension", "gif"}});
@@ -145,6 +154,41 @@ TEST(SavePastedImage, FailsBeforeTheEpochAndWhenTheFolderCannotBeMade) {
   EXPECT_EQ(mkdir.error, "mkdir failed: Not a directory");
   CommandResult taken = save_pasted_image(dir / "a file", "x", "png", system_clock::now());
   EXPECT_EQ(taken.error, "mkdir failed: File exists");
+}
+
+// The folder sits in the shared temporary folder: one another user made (or a link
+// another user planted) is refused, so that user cannot read or swap what is pasted;
+// our own folder left open to others is closed before anything is saved in it.
+TEST(SavePastedImage, UsesOnlyAPrivateFolderOfThisUsersOwn) {
+  TempFolder dir, elsewhere;
+  const auto now = system_clock::now();
+
+  const fs::path loose = dir / "loose";
+  fs::create_directory(loose);
+  ::chmod(loose.c_str(), 0777);
+  CommandResult saved = save_pasted_image(loose, "x", "png", now);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(fs::status(loose).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  const fs::path link = dir / "link";
+  fs::create_symlink(elsewhere.path(), link);
+  EXPECT_EQ(save_pasted_image(link, "x", "png", now).error,
+            "mkdir failed: " + link.string() + " is a link, not a folder of this user's own");
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+  // A folder of another user: made here as root, else the system's own /tmp-like folder.
+  fs::path foreign = dir / "foreign";
+  if (::geteuid() == 0) {
+    fs::create_directory(foreign);
+    ::chmod(foreign.c_str(), 0777);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  } else {
+    foreign = "/tmp";
+  }
+  const auto before = std::distance(fs::directory_iterator(foreign), fs::directory_iterator());
+  EXPECT_EQ(save_pasted_image(foreign, "x", "png", now).error,
+            "mkdir failed: " + foreign.string() + " belongs to another user");
+  EXPECT_EQ(std::distance(fs::directory_iterator(foreign), fs::directory_iterator()), before);
 }
 
 }  // namespace

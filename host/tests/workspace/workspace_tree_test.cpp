@@ -3,11 +3,15 @@
 
 #include "test_files.hpp"
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace veldrane::workspace {
@@ -132,15 +136,53 @@ TEST(WorkspaceTree, ShowsNamesAsUtf8) {
                                       "file 0 /naïve file.md"}));
 }
 
+// The walk's outline as an unprivileged user sees it: permissions do not bind
+// the superuser, and the tests run as root in CI, so a child drops to "nobody"
+// first. Lines come back over a pipe, one per entry.
+std::vector<std::string> outline_without_privileges(const std::string& root, int max_depth) {
+  if (::geteuid() != 0) return outline(walk_workspace_tree(root, max_depth), root);
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return {};
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string text;
+    for (const auto& e : walk_workspace_tree(root, max_depth)) {
+      text += std::string(e.is_dir ? "dir " : "file ") + std::to_string(e.depth) + " " + e.path.substr(root.size()) + "\n";
+    }
+    ssize_t written = ::write(fds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged walk failed, status " << status;
+  std::vector<std::string> lines;
+  for (size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    lines.push_back(text.substr(from, end - from));
+  }
+  return lines;
+}
+
 TEST(WorkspaceTree, PassesOverFoldersItCannotRead) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempFolder root;
   test::write_file(root / "locked/inside.txt", "");
   test::write_file(root / "open/inside.txt", "");
+  // Readable by anyone but the locked folder, so an unprivileged walk can reach them.
+  fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(root / "locked", fs::perms::none);
 
   std::string r = root.path().string();
-  EXPECT_EQ(outline(walk_workspace_tree(r, 4), r),
+  EXPECT_EQ(outline_without_privileges(r, 4),
             (std::vector<std::string>{"dir 0 /locked", "dir 0 /open", "file 1 /open/inside.txt"}));
   fs::permissions(root / "locked", fs::perms::owner_all);
 }

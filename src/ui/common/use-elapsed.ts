@@ -1,5 +1,6 @@
 // A running clock for busy indicators: "3.2s", then "12s".
 import { useEffect, useState } from "react";
+import { useDocumentVisible } from "./use-document-visible";
 
 const TICK_MS = 80;
 
@@ -9,6 +10,8 @@ const TICK_MS = 80;
  */
 export function useElapsed(active: boolean, startedAt?: number): number {
   const [elapsed, setElapsed] = useState(0);
+  // A hidden window needs no clock; the next tick after it shows again catches up.
+  const visible = useDocumentVisible();
 
   useEffect(() => {
     if (!active) {
@@ -21,9 +24,10 @@ export function useElapsed(active: boolean, startedAt?: number): number {
     const now = startedAt === undefined ? () => performance.now() : () => Date.now();
     const tick = () => setElapsed(Math.max(0, now() - origin));
     tick();
+    if (!visible) return;
     const timer = setInterval(tick, TICK_MS);
     return () => clearInterval(timer);
-  }, [active, startedAt]);
+  }, [active, startedAt, visible]);
 
   return active ? elapsed : 0;
 }

@@ -1,7 +1,7 @@
 // The edit gate as four segments: how much the agent may do without asking.
 import { ClipboardList, Eye, Flame, Zap, type LucideIcon } from "lucide-react";
 import { memo } from "react";
-import { t, type TKey } from "../../i18n";
+import { t, useLang, type TKey } from "../../i18n";
 import type { EditMode } from "../../protocol";
 
 interface ModeSegment {
@@ -27,6 +27,8 @@ export interface ModeSwitchProps {
 }
 
 export const ModeSwitch = memo(function ModeSwitch({ mode, onChange, compact = false }: ModeSwitchProps) {
+  // Memoised: its labels must still follow a language switch.
+  useLang();
   return (
     <div
       className="mode-switch"

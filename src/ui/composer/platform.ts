@@ -1,5 +1,6 @@
 // The host facilities the composer uses, in one place so a test can stand in
 // for every one of them.
+import { bytesToBase64 } from "../../host/base64";
 import { invoke, type Unlisten } from "../../host/bridge";
 import * as dialog from "../../host/dialog";
 import * as hostWindow from "../../host/window";
@@ -30,8 +31,7 @@ export const hostComposerPlatform: ComposerPlatform = {
     return typeof chosen === "string" && chosen !== "" ? chosen : null;
   },
   saveClipboardImage: async (bytes, extension) => {
-    // The bridge speaks JSON: bytes travel as an array of numbers.
-    const path = await invoke<unknown>("save_clipboard_image", { bytes: Array.from(bytes), extension });
+    const path = await invoke<unknown>("save_clipboard_image", { bytes: bytesToBase64(bytes), extension });
     if (typeof path !== "string" || path === "") throw new Error("save_clipboard_image answered no path");
     return path;
   },

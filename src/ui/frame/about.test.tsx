@@ -3,12 +3,17 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { AboutModal } from "./about";
 import { installFakeHost, type FakeHost } from "../../test-support/view-host";
 import { APP_VERSION, RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
+import { forgetAppVersion } from "./use-app-version";
 
 let host: FakeHost;
 
 beforeEach(() => {
   host = installFakeHost();
+  forgetAppVersion();
 });
+
+/** What the box did, leaving out its reading of the version. */
+const actions = () => host.calls.filter((call) => call.name !== "app.getVersion");
 
 function renderAbout() {
   const onClose = vi.fn();
@@ -24,7 +29,7 @@ describe("AboutModal", () => {
     expect(APP_VERSION).toBe("0.53.0");
     expect(screen.getByText(APP_VERSION).className).toBe("about-chip");
     fireEvent.click(screen.getByRole("button", { name: REPOSITORY_PATH }));
-    expect(host.calls).toEqual([{ name: "opener.openUrl", args: { url: REPOSITORY_URL } }]);
+    expect(actions()).toEqual([{ name: "opener.openUrl", args: { url: REPOSITORY_URL } }]);
   });
 
   it("ignores a failure to open the repository page", async () => {
@@ -33,7 +38,7 @@ describe("AboutModal", () => {
     });
     renderAbout();
     fireEvent.click(screen.getByRole("button", { name: REPOSITORY_PATH }));
-    await waitFor(() => expect(host.names()).toEqual(["opener.openUrl"]));
+    await waitFor(() => expect(actions().map((c) => c.name)).toEqual(["opener.openUrl"]));
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
@@ -74,10 +79,29 @@ describe("AboutModal", () => {
     renderAbout();
     fireEvent.click(checkButton());
     fireEvent.click(await screen.findByRole("button", { name: "View releases" }));
-    expect(host.calls).toEqual([
+    expect(actions()).toEqual([
       { name: "updater.check", args: {} },
       { name: "opener.openUrl", args: { url: RELEASES_URL } },
     ]);
+  });
+
+  it("shows the running build's version as the host reports it", async () => {
+    // After an update and a restart, the host is the newly installed build.
+    host.answer("app.getVersion", () => "0.54.0");
+    host.answer("updater.check", () => null);
+    renderAbout();
+    await waitFor(() => expect(screen.getByText("0.54.0").className).toBe("about-chip"));
+    fireEvent.click(checkButton());
+    await waitFor(() => expect(screen.getByText("Up to date (0.54.0)")).toBeTruthy());
+  });
+
+  it("sends a copy the package manager installed to the package manager", async () => {
+    host.answer("updater.check", () => ({ version: "0.54.0", currentVersion: "0.53.0", install: "system" }));
+    renderAbout();
+    fireEvent.click(checkButton());
+    await waitFor(() => expect(screen.getByText("Update available: 0.54.0")).toBeTruthy());
+    expect(screen.getByText("Installed by the system package manager: update Veldrane there.")).toBeTruthy();
+    expect(actions().map((c) => c.name)).toEqual(["updater.check"]);
   });
 
   it("closes on Escape, on the mask and on its close button, not on a click inside", () => {

@@ -7,7 +7,8 @@ import { check as checkUpdater } from "../../host/updater";
 import { t, useLang } from "../../i18n";
 import { useFocusTrap } from "../common/use-focus-trap";
 import { useSurface } from "../common/use-surface";
-import { APP_VERSION, RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
+import { RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
+import { useAppVersion } from "./use-app-version";
 import "./about.css";
 
 export interface AboutModalProps {
@@ -18,7 +19,7 @@ type CheckState =
   | { kind: "idle" }
   | { kind: "checking" }
   | { kind: "upToDate" }
-  | { kind: "outdated"; version: string }
+  | { kind: "outdated"; version: string; systemManaged: boolean }
   | { kind: "error"; message: string };
 
 function errorText(error: unknown): string {
@@ -32,17 +33,17 @@ function openQuietly(url: string): void {
 async function checkForUpdate(): Promise<CheckState> {
   try {
     const update = await checkUpdater();
-    if (update) return { kind: "outdated", version: update.version };
+    if (update) return { kind: "outdated", version: update.version, systemManaged: update.install === "system" };
     return { kind: "upToDate" };
   } catch (e) {
     return { kind: "error", message: errorText(e) };
   }
 }
 
-function CheckResult({ state }: { state: CheckState }) {
+function CheckResult({ state, version }: { state: CheckState; version: string }) {
   switch (state.kind) {
     case "upToDate":
-      return <div className="about-result is-ok">{t("about.upToDate", { version: APP_VERSION })}</div>;
+      return <div className="about-result is-ok">{t("about.upToDate", { version })}</div>;
     case "outdated":
       return (
         <div className="about-result is-outdated">
@@ -51,6 +52,7 @@ function CheckResult({ state }: { state: CheckState }) {
             <Download size={13} />
             {t("about.openReleases")}
           </button>
+          {state.systemManaged && <span className="about-result-note">{t("about.systemManaged")}</span>}
         </div>
       );
     case "error":
@@ -66,6 +68,7 @@ function CheckResult({ state }: { state: CheckState }) {
 
 export function AboutModal({ onClose }: AboutModalProps) {
   useLang();
+  const version = useAppVersion();
   const [check, setCheck] = useState<CheckState>({ kind: "idle" });
   const alive = useRef(true);
   const pressStartedOnMask = useRef(false);
@@ -121,7 +124,7 @@ export function AboutModal({ onClose }: AboutModalProps) {
         <div className="about-rows">
           <div className="about-row">
             <span className="about-row-label">{t("about.version")}</span>
-            <span className="about-chip">{APP_VERSION}</span>
+            <span className="about-chip">{version}</span>
           </div>
           <div className="about-row">
             <span className="about-row-label">{t("about.repo")}</span>
@@ -134,7 +137,7 @@ export function AboutModal({ onClose }: AboutModalProps) {
           <RotateCw size={14} className={checking ? "is-spinning" : undefined} />
           {checking ? t("about.checking") : t("about.checkUpdates")}
         </button>
-        <CheckResult state={check} />
+        <CheckResult state={check} version={version} />
       </div>
     </div>
   );

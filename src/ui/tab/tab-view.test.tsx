@@ -50,7 +50,7 @@ describe("TabView", () => {
     const { windowOf } = renderTabs("b");
     expect(windowOf("a").hidden).toBe(true);
     expect(windowOf("b").hidden).toBe(false);
-    expect(within(windowOf("b")).getByRole("tablist")).toBeTruthy();
+    expect(windowOf("b").querySelector(".tabbar [role=tablist]")).toBeTruthy();
     expect(within(windowOf("b")).getByText("Veldrane")).toBeTruthy();
   });
 
@@ -97,6 +97,109 @@ describe("TabView", () => {
     fireEvent.change(input, { target: { value: "/effort low" } });
     fireEvent.keyDown(input, { key: "Enter" });
     expect(within(windowOf("a")).getByRole("status").textContent).toBe("Effort → low");
+  });
+
+  it("Ctrl+J opens the jobs popover, and Escape during a turn closes it without aborting the turn", () => {
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    emit("a", { type: "$ready" });
+    const input = within(windowOf("a")).getByTestId("composer-input");
+    fireEvent.change(input, { target: { value: "start the server" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    fireEvent.keyDown(input, { key: "j", ctrlKey: true });
+    expect(within(windowOf("a")).getByTestId("jobs-pop")).toBeTruthy();
+    expect(within(windowOf("a")).getByTestId("sb-jobs").getAttribute("data-active")).toBe("1");
+    fireEvent.keyDown(input, { key: "Escape" });
+    expect(within(windowOf("a")).queryByTestId("jobs-pop")).toBeNull();
+    expect(host.lines.map((l) => JSON.parse(l).cmd)).not.toContain("abort");
+    // With the popover closed, Escape outside a text field aborts as before.
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(host.lines.at(-1)).toBe('{"tabId":"a","cmd":"abort"}');
+  });
+});
+
+describe("TabView's sidebar and workspace switcher", () => {
+  const sent = () => host.lines.map((l) => JSON.parse(l));
+  const settings = (extra: Record<string, unknown> = {}) => ({
+    type: "$settings",
+    workspaceDir: "/w/a",
+    recentWorkspaces: ["/w/a", "/w/other"],
+    ...extra,
+  });
+
+  it("lists the tab's sessions, loads one, and clears the view when the open one is deleted", () => {
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    const tab = within(windowOf("a"));
+    emit("a", { type: "$ready" });
+    emit("a", {
+      type: "$sessions",
+      items: [
+        { name: "desktop-202501310945", messageCount: 2, mtime: "2025-01-31T09:45:00Z", summary: "Parser fix" },
+        { name: "desktop-202501311000", messageCount: 2, mtime: "2025-01-31T10:00:00Z" },
+      ],
+    });
+    fireEvent.click(tab.getByTitle("desktop-202501311000"));
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "session_load", name: "desktop-202501311000" });
+    emit("a", { type: "$session_loaded", name: "desktop-202501311000", messages: [{ kind: "user", text: "hello there" }] });
+    expect(tab.getByTestId("thread").textContent).toContain("hello there");
+
+    const open = tab.getAllByTestId("session-row").find((r) => r.dataset.session === "desktop-202501311000")!;
+    fireEvent.click(within(open).getByTestId("session-delete"));
+    fireEvent.click(tab.getByTestId("delete-confirm"));
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "session_delete", name: "desktop-202501311000" });
+    expect(tab.getByTestId("thread").textContent).not.toContain("hello there");
+  });
+
+  it("opens the About box from the sidebar's About row", () => {
+    const { windowOf } = renderTabs("a", ["a"]);
+    fireEvent.click(within(windowOf("a")).getByTestId("sidebar-about"));
+    expect(within(windowOf("a")).getByRole("dialog", { name: /About|Veldrane/ })).toBeTruthy();
+  });
+
+  it("opens the switcher from the crumb, the sidebar and Ctrl+O, and a pick sends only the folder", () => {
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    const tab = within(windowOf("a"));
+    emit("a", { type: "$ready" });
+    emit("a", settings());
+    fireEvent.click(within(tab.getByTestId("main-head")).getByTitle("/w/a"));
+    expect(tab.getByTestId("workdir-pop")).toBeTruthy();
+    fireEvent.mouseDown(tab.getByTestId("workdir-mask"));
+    expect(tab.queryByTestId("workdir-pop")).toBeNull();
+
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    expect(tab.getByTestId("workdir-pop").style.left).toBe("240px");
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    expect(tab.queryByTestId("workdir-pop")).toBeNull();
+
+    fireEvent.click(tab.getByTestId("sidebar-workspace"));
+    fireEvent.click(tab.getAllByTestId("workdir-row")[1]);
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "settings_save", workspaceDir: "/w/other" });
+    expect(tab.queryByTestId("workdir-pop")).toBeNull();
+  });
+
+  it("Browse in the switcher opens the folder dialog and sends the chosen folder", async () => {
+    host.answers["dialog.open"] = () => "/w/picked";
+    const { emit, windowOf } = renderTabs("a", ["a"]);
+    emit("a", settings());
+    fireEvent.click(within(windowOf("a")).getByTestId("sidebar-workspace"));
+    fireEvent.click(within(windowOf("a")).getByTestId("workdir-browse"));
+    await act(flushPromises);
+    expect(host.callsOf("dialog.open")).toEqual([{ title: "Switch workspace", defaultPath: "/w/a", directory: true, multiple: false }]);
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "settings_save", workspaceDir: "/w/picked" });
+  });
+
+  it("Browse in the import popover asks for one JSONL file", async () => {
+    host.answers["dialog.open"] = () => "/tmp/chat.jsonl";
+    const { windowOf } = renderTabs("a", ["a"]);
+    const tab = within(windowOf("a"));
+    fireEvent.click(tab.getByTestId("sidebar-import"));
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "session_import_scan" });
+    fireEvent.click(tab.getByTestId("import-mode-custom"));
+    await act(async () => fireEvent.click(tab.getByTestId("import-browse")));
+    expect(host.callsOf("dialog.open")).toEqual([
+      { title: "Import session", filters: [{ name: "JSONL", extensions: ["jsonl", "json"] }], directory: false, multiple: false },
+    ]);
+    fireEvent.click(tab.getByTestId("import-confirm"));
+    expect(sent().at(-1)).toEqual({ tabId: "a", cmd: "session_import", source: "claude", path: "/tmp/chat.jsonl" });
   });
 });
 

@@ -13,12 +13,19 @@ import { RuntimeComposer } from "../composer/runtime-composer";
 import { MainHead } from "./main-head";
 import { NeedsSetupView } from "./needs-setup";
 import { TabBar } from "../frame/tab-bar/tab-bar";
-import { Thread } from "../thread/thread";
+import { Thread, useThreadState } from "../thread/thread";
+import { Sidebar } from "../sidebar/sidebar";
+import { WorkdirPop } from "../sidebar/workdir-pop";
+import { ColumnHandle } from "./column-handle";
+import { DEFAULT_WIDTHS } from "./column-widths";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
+import { SettingsModal } from "../settings/settings-modal";
 import { CommandPalette } from "../palette/palette";
 import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
+import { StatusBar } from "../status/status-bar";
+import { ContextPanel } from "../context/context-panel";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -28,17 +35,23 @@ export interface TabViewProps {
   canCloseTab: boolean;
 }
 
-function layoutStyle(layout: TabLayout | undefined): CSSProperties | undefined {
-  if (!layout) return undefined;
+function layoutStyle(layout: TabLayout | undefined, sideOpen: boolean, ctxOpen: boolean): CSSProperties {
   const px = (value: number | undefined) => (value === undefined ? undefined : `${value}px`);
-  const width = px(layout.threadMaxWidth);
+  const width = px(layout?.threadMaxWidth);
+  const sideWidth = layout?.sideWidth ?? DEFAULT_WIDTHS.side;
+  const ctxWidth = layout?.ctxWidth ?? DEFAULT_WIDTHS.ctx;
   return {
     "--thread-max-width": width,
     "--composer-max-width": width,
-    "--side-width": px(layout.sideWidth),
-    "--ctx-width": px(layout.ctxWidth),
+    // A folded column is zero wide; its content keeps the open width and is cut.
+    "--side-width": sideOpen ? px(sideWidth) : "0px",
+    "--ctx-width": ctxOpen ? px(ctxWidth) : "0px",
+    "--side-open-width": px(sideWidth),
+    "--ctx-open-width": px(ctxWidth),
   } as CSSProperties;
 }
+
+const NO_RECENT: readonly string[] = [];
 
 export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewProps) {
   const lang = useLang();
@@ -48,6 +61,8 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const openGeneralSettings = useCallback(() => ops.openSettings("general"), [ops]);
   const exportConversation = useCallback(() => void ops.exportConversation(), [ops]);
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
+  // The thread sees only its own parts, so usage, jobs and lists do not redraw it.
+  const threadState = useThreadState(state);
   // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
   const slashCommands = useMemo(
     () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency }),
@@ -66,8 +81,9 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
         data-theme-style={appearance.style}
         data-sidebar-collapsed={runtime.sidebarCollapsed ? "1" : "0"}
         data-context-collapsed={runtime.contextPanelCollapsed ? "1" : "0"}
+        data-dragging={runtime.layout?.dragging ? "true" : undefined}
         hidden={!runtime.focused}
-        style={layoutStyle(runtime.layout)}
+        style={layoutStyle(runtime.layout, !runtime.sidebarCollapsed, !runtime.contextPanelCollapsed)}
       >
         <TitleBar
           sessionTitle={runtime.sessionTitle}
@@ -91,42 +107,97 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
           onNewTab={ops.newTab}
           canCloseTab={canCloseTab}
         />
-        <div className="tab-body">
-          {/* Mount point: the sidebar (runtime.sidebarCollapsed, ops.loadSession, ops.openWorkspacePopover…). */}
-          <main className="tab-main" data-testid="tab-main">
-            {state.needsSetup ? (
-              <NeedsSetupView workspaceDir={runtime.workspaceDir} onPickWorkspace={pickWorkspace} onSaveKey={ops.saveApiKey} />
-            ) : (
-              <>
-                <MainHead
-                  title={runtime.sessionTitle}
-                  model={state.model ?? state.settings?.model}
-                  workspaceDir={runtime.workspaceDir}
-                  busy={state.busy}
-                  hasItems={runtime.hasMessages}
-                  onAbort={ops.abort}
-                  onNewChat={ops.newChat}
-                  onCopy={ops.copyConversation}
-                  onExport={exportConversation}
-                  onOpenWorkspace={ops.openWorkspacePopover}
-                />
-                <Thread
-                  state={state}
-                  active={runtime.focused}
-                  workspaceDir={runtime.workspaceDir}
-                  slashCommands={slashCommands}
-                  ops={ops}
-                />
-                <RuntimeComposer runtime={runtime} slashCommands={slashCommands} />
-              </>
-            )}
-          </main>
-          {/* Mount point: the context panel (runtime.contextPanelCollapsed, state.sessionFiles, state.usage). */}
+        {/* The grid's areas (tab-view.css): title, tabs, side, main, ctx, status. */}
+        <div className="tab-area-side" inert={runtime.sidebarCollapsed}>
+          <Sidebar
+            sessions={state.sessions}
+            importSources={state.externalImportSources}
+            activeSession={state.currentSession}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+          />
         </div>
-        {/* Mount points: the status bar and jobs popover (ui.jobsOpen), the workspace popover
-            (ui.workspacePopover) and the settings dialog (ui.settingsDialog, only once
-            state.settings is known). Surfaces register with useSurface so Escape closes them
-            before it can stop the turn (ui/common/surface-stack.ts). */}
+        <main className="tab-main" data-testid="tab-main">
+          {state.needsSetup ? (
+            <NeedsSetupView workspaceDir={runtime.workspaceDir} onPickWorkspace={pickWorkspace} onSaveKey={ops.saveApiKey} />
+          ) : (
+            <>
+              <MainHead
+                title={runtime.sessionTitle}
+                model={state.model ?? state.settings?.model}
+                workspaceDir={runtime.workspaceDir}
+                busy={state.busy}
+                hasItems={runtime.hasMessages}
+                onAbort={ops.abort}
+                onNewChat={ops.newChat}
+                onCopy={ops.copyConversation}
+                onExport={exportConversation}
+                onOpenWorkspace={ops.openWorkspacePopover}
+              />
+              <Thread
+                state={threadState}
+                active={runtime.focused}
+                workspaceDir={runtime.workspaceDir}
+                slashCommands={slashCommands}
+                ops={ops}
+              />
+              <RuntimeComposer runtime={runtime} slashCommands={slashCommands} />
+            </>
+          )}
+        </main>
+        <aside className="tab-area-ctx" inert={runtime.contextPanelCollapsed}>
+          <ContextPanel
+            className="tab-context"
+            collapsed={runtime.contextPanelCollapsed}
+            settings={state.settings}
+            usage={state.usage}
+            sessionFiles={state.sessionFiles}
+            mcpSpecs={state.mcpSpecs}
+            mcpBridged={state.mcpBridged}
+            memory={state.memory}
+            memoryDetail={state.memoryDetail}
+            ops={ops}
+          />
+        </aside>
+        <div className="tab-area-status">
+          <StatusBar
+            className="tab-status"
+            ready={state.ready}
+            busy={state.busy}
+            settings={state.settings}
+            usage={state.usage}
+            balance={state.balance}
+            jobs={state.jobs}
+            jobsOpen={ui.jobsOpen}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+          />
+        </div>
+        {!runtime.sidebarCollapsed && <ColumnHandle column="side" layout={runtime.layout} />}
+        {!runtime.contextPanelCollapsed && <ColumnHandle column="ctx" layout={runtime.layout} />}
+        {ui.workspacePopover.open && (
+          <WorkdirPop
+            anchor={ui.workspacePopover.anchor}
+            recent={state.settings?.recentWorkspaces ?? NO_RECENT}
+            current={runtime.workspaceDir}
+            onPick={ops.chooseWorkspace}
+            onBrowse={pickWorkspace}
+            onClose={ops.closeWorkspacePopover}
+          />
+        )}
+        {/* Mount points: the command palette (ui.paletteOpen) and the settings dialog
+            (ui.settingsDialog, only once state.settings is known). */}
+        {ui.settingsDialog.open && state.settings && (
+          <SettingsModal
+            page={ui.settingsDialog.page}
+            state={state}
+            settings={state.settings}
+            workspaceDir={runtime.workspaceDir}
+            ops={ops}
+            active={runtime.focused}
+          />
+        )}
+        {/* Surfaces register with useSurface so Escape closes them before it can stop the turn (ui/common/surface-stack.ts). */}
         <CommandPalette open={palette.open} onClose={ops.closePalette} commands={palette.commands} />
         {ui.aboutOpen && <AboutModal onClose={ops.closeAbout} />}
         <Toast store={runtime.toast} />

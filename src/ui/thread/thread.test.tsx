@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { ComponentProps } from "react";
 import type { AssistantSegment, ChatMessage, State } from "../../state";
 import { assistant, prompt, settings, stateWith, tool, user } from "../../test-support/state-fixtures";
-import { showsTurnDivider, Thread, type ThreadOps } from "./thread";
+import { showsTurnDivider, Thread, WINDOW_MIN_ITEMS, type ThreadOps } from "./thread";
 
 // Counts the segment views drawn, to see which answers are redrawn.
 const drawn: AssistantSegment[] = [];
@@ -254,3 +254,32 @@ describe("streaming", () => {
     expect(drawn.map((s) => (s.kind === "text" ? s.text : s.kind))).toEqual(["ab", "abc", "abcd"]);
   });
 });
+
+// Drawing a few hundred items in happy-dom takes seconds on a loaded machine.
+describe("a long conversation", { timeout: 30_000 }, () => {
+  const conversation = (turns: number): ChatMessage[] =>
+    Array.from({ length: turns }, (_, i) => [user(i + 1), assistant(i + 1, [{ kind: "text", text: `answer ${i + 1}` }], false)]).flat();
+
+  it("is drawn a window at a time, with room left for the rest", () => {
+    renderThread({ messages: conversation(120) });
+    const list = screen.getByTestId("thread-window");
+    expect(document.querySelectorAll('[data-testid="message"]').length).toBeLessThan(100);
+    expect(parseFloat(list.style.paddingBottom)).toBeGreaterThan(5_000);
+    // The jump bar still lists every turn.
+    expect(within(screen.getByTestId("jump-bar")).getAllByRole("button")).toHaveLength(120);
+  });
+
+  it("a jump to a turn not drawn draws it", () => {
+    renderThread({ messages: conversation(120) });
+    expect(document.querySelector('[data-turn="100"]')).toBeNull();
+    fireEvent.click(within(screen.getByTestId("jump-bar")).getAllByRole("button")[99]);
+    expect(document.querySelector('[data-turn="100"]')).not.toBeNull();
+  });
+
+  it("a short one is drawn whole, without a window", () => {
+    renderThread({ messages: conversation(WINDOW_MIN_ITEMS / 2 - 1) });
+    expect(screen.queryByTestId("thread-window")).toBeNull();
+    expect(document.querySelectorAll('[data-testid="message"]')).toHaveLength(WINDOW_MIN_ITEMS - 2);
+  });
+});
+

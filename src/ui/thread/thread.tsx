@@ -1,6 +1,6 @@
 // One tab's conversation: the running plan, the items, the open questions,
 // following the newest content while the agent streams, and the turn index.
-import { useCallback, useRef } from "react";
+import { memo, useCallback, useMemo, useRef } from "react";
 import { ChevronDown } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { TabOperations } from "../../runtime";
@@ -20,6 +20,8 @@ import { ActivePlanTaskCard, PlanBanner } from "../cards/plan";
 import { readSavedOffset, useScrollMemory } from "./scroll-memory";
 import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./items";
 import { useAutoScroll } from "./use-auto-scroll";
+import { estimateItemHeight } from "./item-height";
+import { useItemWindow } from "./use-item-window";
 import "./thread.css";
 
 export type { SlashCommandEntry } from "./empty-state";
@@ -39,8 +41,52 @@ export type ThreadOps = Pick<
   | "answerRevision"
 >;
 
+/**
+ * The parts of a tab's state the thread draws. Usage, jobs, balance and the
+ * agent's lists are not among them, so the status bar and the context panel
+ * can follow every usage event without redrawing the thread.
+ */
+export type ThreadState = Pick<
+  State,
+  | "ready"
+  | "busy"
+  | "currentSession"
+  | "settings"
+  | "messages"
+  | "activePlan"
+  | "pendingConfirms"
+  | "pendingPathAccess"
+  | "pendingChoices"
+  | "pendingPlans"
+  | "pendingCheckpoints"
+  | "pendingRevisions"
+>;
+
+/** The thread's part of `state`, the same object for as long as none of those parts changes. */
+export function useThreadState(state: State): ThreadState {
+  const { ready, busy, currentSession, settings, messages, activePlan } = state;
+  const { pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions } = state;
+  return useMemo(
+    () => ({
+      ready,
+      busy,
+      currentSession,
+      settings,
+      messages,
+      activePlan,
+      pendingConfirms,
+      pendingPathAccess,
+      pendingChoices,
+      pendingPlans,
+      pendingCheckpoints,
+      pendingRevisions,
+    }),
+    [ready, busy, currentSession, settings, messages, activePlan, pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions],
+  );
+}
+
 export interface ThreadProps {
-  state: State;
+  state: ThreadState;
   /** Whether the tab is the focused one; hidden tabs keep their place. */
   active: boolean;
   workspaceDir?: string;
@@ -79,42 +125,55 @@ function awaitsShellResult(m: AssistantMessage): boolean {
   return m.segments.some((s) => s.kind === "tool" && s.result === undefined && isShellTool(s.name));
 }
 
-function renderItems(
+/** Each item's key: unique even if the agent repeats an id or a turn. */
+function itemKeys(messages: readonly ChatMessage[]): string[] {
+  const seen = new Set<string>();
+  return messages.map((m, i) => {
+    let key = messageKey(m, i);
+    if (seen.has(key)) key = `${key}#${i}`;
+    seen.add(key);
+    return key;
+  });
+}
+
+function renderItem(
   messages: readonly ChatMessage[],
+  i: number,
+  key: string,
   showSystemEvents: boolean,
   pendingConfirms: readonly PendingConfirm[],
   ops: ThreadOps,
 ) {
-  const seen = new Set<string>();
-  return messages.map((m, i) => {
-    let key = messageKey(m, i);
-    // Keys must be unique even if the agent repeats an id or a turn.
-    if (seen.has(key)) key = `${key}#${i}`;
-    seen.add(key);
-    switch (m.kind) {
-      case "user":
-        return <UserItem key={key} message={m} showDivider={showsTurnDivider(messages, i)} onEdit={ops.editMessage} />;
-      case "assistant":
-        return (
-          <AssistantItem
-            key={key}
-            message={m}
-            // Other answers get a constant, so a new confirmation does not redraw them.
-            pendingConfirms={awaitsShellResult(m) ? pendingConfirms : NO_CONFIRMS}
-            onAnswerConfirm={ops.answerConfirm}
-          />
-        );
-      case "error":
-        return <ErrorItem key={key} message={m} onDismiss={ops.dismissError} />;
-      case "warning":
-        return showSystemEvents ? <WarningItem key={key} message={m} /> : null;
-      case "status":
-        return <StatusItem key={key} message={m} />;
-    }
-  });
+  const m = messages[i];
+  switch (m.kind) {
+    case "user":
+      return <UserItem key={key} message={m} showDivider={showsTurnDivider(messages, i)} onEdit={ops.editMessage} />;
+    case "assistant":
+      return (
+        <AssistantItem
+          key={key}
+          message={m}
+          // Other answers get a constant, so a new confirmation does not redraw them.
+          pendingConfirms={awaitsShellResult(m) ? pendingConfirms : NO_CONFIRMS}
+          onAnswerConfirm={ops.answerConfirm}
+        />
+      );
+    case "error":
+      return <ErrorItem key={key} message={m} onDismiss={ops.dismissError} />;
+    case "warning":
+      return showSystemEvents ? <WarningItem key={key} message={m} /> : null;
+    case "status":
+      return <StatusItem key={key} message={m} />;
+  }
 }
 
-export function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
+/**
+ * A conversation this long is drawn a window at a time (see use-item-window):
+ * opening a saved session of thousands of messages draws a screenful, not all of them.
+ */
+export const WINDOW_MIN_ITEMS = 150;
+
+export const Thread = memo(function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
   useLang();
   const scrollerRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
@@ -125,18 +184,37 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
   const { showJump, scrollToBottom } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
   useScrollMemory(scrollerRef, state.currentSession);
 
-  const jumpToTurn = useCallback((turn: number) => {
-    const scroller = scrollerRef.current;
-    const target = contentRef.current?.querySelector(`[data-turn="${turn}"]`);
-    if (!scroller || !(target instanceof HTMLElement)) return;
-    const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-    scroller.scrollTo({ top, behavior: "smooth" });
-  }, []);
-
   const send = useCallback((text: string) => ops.send(text), [ops]);
   // Unknown counts as on: notices are hidden only when the user turned them off.
   const showSystemEvents = state.settings?.showSystemEvents !== false;
   const { messages, activePlan } = state;
+  // Hidden notices take no place in a window of items.
+  const shown = useMemo(
+    () => (showSystemEvents ? messages : messages.filter((m) => m.kind !== "warning")),
+    [messages, showSystemEvents],
+  );
+  const keys = useMemo(() => itemKeys(shown), [shown]);
+  const win = useItemWindow({ items: shown, estimate: estimateItemHeight, scrollerRef, minItems: WINDOW_MIN_ITEMS });
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+  const { windowed, scrollToIndex } = win;
+
+  const jumpToTurn = useCallback(
+    (turn: number) => {
+      const scroller = scrollerRef.current;
+      const target = contentRef.current?.querySelector(`[data-turn="${turn}"]`);
+      if (scroller && target instanceof HTMLElement) {
+        const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+        scroller.scrollTo({ top, behavior: "smooth" });
+        return;
+      }
+      // Not drawn: the window brings it in and puts it at the top.
+      if (!windowed) return;
+      const index = shownRef.current.findIndex((m) => m.kind === "user" && m.turn === turn);
+      if (index >= 0) scrollToIndex(index);
+    },
+    [windowed, scrollToIndex],
+  );
 
   return (
     <div className="thread" data-testid="thread" role="region" aria-label={t("a11y.thread")}>
@@ -149,7 +227,25 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
             </>
           )}
           {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
-          {renderItems(messages, showSystemEvents, state.pendingConfirms, ops)}
+          {windowed ? (
+            <div
+              ref={win.listRef}
+              className="thread-window"
+              data-testid="thread-window"
+              style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
+            >
+              {keys.slice(win.start, win.end).map((key, n) => {
+                const i = win.start + n;
+                return (
+                  <div key={key} ref={win.slotRef(i)} className="thread-slot">
+                    {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, ops)}
+                  </div>
+                );
+              })}
+            </div>
+          ) : (
+            keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, ops))
+          )}
           {state.pendingPlans.map((p) => (
             <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
           ))}
@@ -187,4 +283,4 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
       <JumpBar messages={messages} onJump={jumpToTurn} />
     </div>
   );
-}
+});

@@ -19,7 +19,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kProductName).c_str());
   unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(std::string(kAppVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
+  std::sscanf(std::string(app_version()).c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
                                       static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);

@@ -6,6 +6,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gtk_app_shell.hpp"
+#include "shell/gtk/main_loop.hpp"
 
 namespace veldrane::shell::gtk {
 
@@ -26,15 +27,31 @@ EventDelivery::EventDelivery()
 
 gboolean EventDelivery::deliver(gpointer data) {
   auto* self = static_cast<EventDelivery*>(data);
-  auto batch = self->queue.take_all();
-  if (batch.empty() || !self->view) return G_SOURCE_REMOVE;
+  auto batch = self->queue.take_batch();
+  if (batch.empty()) return G_SOURCE_REMOVE;
+  if (!self->view) {
+    self->queue.batch_taken();  // no page to take it: dropped
+    return G_SOURCE_REMOVE;
+  }
   const std::string script = delivery_script(batch);
-  // Page world (no world name): the listeners live there. Not waiting for the
-  // page to finish earlier batches keeps batches small, which the page digests
-  // faster than a few huge ones.
+  batch.clear();
+  // Page world (no world name): the listeners live there. The answer comes once
+  // the page has run the batch; only then does the next one go, so a page that
+  // falls behind slows the agent down instead of piling events up in memory.
   webkit_web_view_evaluate_javascript(self->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      kEventsSourceUri, nullptr, nullptr, nullptr);
+                                      kEventsSourceUri, nullptr, on_delivered, self);
   return G_SOURCE_REMOVE;
+}
+
+void EventDelivery::on_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  // The value of a batch is undefined; a failure (a page reloaded or gone) still
+  // counts as taken: those events have no page to reach.
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    g_object_unref(value);
+  }
+  if (error) g_error_free(error);
+  static_cast<EventDelivery*>(data)->queue.batch_taken();
 }
 
 WebKitUserContentManager* GtkAppShell::create_bridge() {

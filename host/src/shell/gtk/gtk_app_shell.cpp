@@ -5,7 +5,9 @@
 #include "shell/gtk/content_scheme.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/facilities.hpp"
+#include "shell/gtk/main_loop.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/web_sandbox.hpp"
 #include "shell/window_config.hpp"
 
 #include <glib-unix.h>
@@ -45,6 +47,8 @@ void GtkAppShell::register_facilities() {
 
 EventSink& GtkAppShell::events() { return delivery_->queue; }
 
+void GtkAppShell::post_to_main(std::function<void()> task) { gtk::post_to_main(std::move(task)); }
+
 void GtkAppShell::on_startup(std::function<void(ShellWindow*)> hook) { startup_hook_ = std::move(hook); }
 
 void GtkAppShell::on_exit_requested(std::function<void()> hook) { exit_hook_ = std::move(hook); }
@@ -59,6 +63,9 @@ WebKitWebContext* GtkAppShell::create_web_context() {
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Confined, the web process cannot reach the user's files or the session even if
+  // something in the page went wrong. Only before the first web process starts.
+  if (web_sandbox_usable()) webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_content_scheme(context, assets_);
   if (options_.automation) allow_automation(context, [this] { return view(); });
   return context;
@@ -79,6 +86,7 @@ WebKitWebView* GtkAppShell::create_web_view() {
   apply_navigation_policy(view);
   suppress_context_menu(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
   return view;
 }
@@ -141,6 +149,11 @@ void GtkAppShell::on_view_destroyed(GtkWidget*, gpointer self) {
 void GtkAppShell::on_view_close(WebKitWebView*, gpointer self) {
   // The page or the WebDriver session closed the view: that closes the application.
   static_cast<GtkAppShell*>(self)->request_exit();
+}
+
+void GtkAppShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // A batch the page was running is gone with it; the next goes to the new page.
+  static_cast<GtkAppShell*>(self)->delivery_->queue.batch_taken();
 }
 
 gboolean GtkAppShell::on_terminate_signal(gpointer self) {

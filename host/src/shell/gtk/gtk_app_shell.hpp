@@ -25,6 +25,7 @@ class EventDelivery {
 
  private:
   static gboolean deliver(gpointer self);
+  static void on_delivered(GObject* view, GAsyncResult* result, gpointer self);
 };
 
 class GtkAppShell final : public AppShell {
@@ -36,6 +37,7 @@ class GtkAppShell final : public AppShell {
   void register_operation(std::string name, FacilityHandler handler) override;
   void register_facilities() override;
   EventSink& events() override;
+  void post_to_main(std::function<void()> task) override;
   void on_startup(std::function<void(ShellWindow*)> hook) override;
   void on_exit_requested(std::function<void()> hook) override;
   int run() override;
@@ -57,6 +59,7 @@ class GtkAppShell final : public AppShell {
   static void on_window_destroyed(GtkWidget*, gpointer self);
   static void on_view_destroyed(GtkWidget*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean on_terminate_signal(gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);

@@ -1,5 +1,6 @@
-// opener.*: web and mail links in the default browser or mail program, files
-// with their default application, and a file shown in the file manager.
+// opener.*: web and mail links in the default browser or mail program, documents
+// with their default application (never programs or launchers), and a file shown
+// in the file manager.
 
 #include "shell/gtk/dbus_call.hpp"
 #include "shell/gtk/facilities.hpp"
@@ -55,14 +56,19 @@ void register_opener_facility(GtkAppShell& shell) {
   shell.register_operation("opener.openUrl", [](const Json& args, Reply reply) {
     const std::string* url = string_arg(args, "url");
     if (!url) return reply.fail("opener.openUrl: url must be a string");
-    if (auto refusal = url_refusal(*url)) return reply.fail(*refusal);
-    launch_default(*url, "opener.openUrl", std::move(reply));
+    OpenableUrl openable = url_to_open(*url);
+    if (!openable.url) return reply.fail(openable.error);
+    launch_default(*openable.url, "opener.openUrl", std::move(reply));
   });
 
   shell.register_operation("opener.openPath", [](const Json& args, Reply reply) {
     const std::string* path = string_arg(args, "path");
     if (!path) return reply.fail("opener.openPath: path must be a string");
     if (auto refusal = path_refusal("opener.openPath", *path)) return reply.fail(*refusal);
+    std::string head;
+    auto file = inspect_file(*path, head);
+    if (!file) return reply.fail("opener.openPath: cannot inspect " + *path);
+    if (auto refusal = launch_refusal("opener.openPath", *path, *file)) return reply.fail(*refusal);
     launch_default(file_uri(*path), "opener.openPath", std::move(reply));
   });
 

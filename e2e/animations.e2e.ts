@@ -1,0 +1,115 @@
+// What moves in the real app, state by state: only what the design asks for,
+// only on properties the compositor can animate without a repaint (transform,
+// opacity), and nothing at all while the window is minimised.
+import { By } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { hostInvoke, inPage, waitFor, type App } from "./support";
+import { answerCard, approvalCard, button, launchOnWorkspace, send, VISIBLE_TAB } from "./thread-driver";
+
+interface RunningAnimation {
+  name: string;
+  /** The animated element, as "tag.class". */
+  target: string;
+  properties: string[];
+}
+
+const COMPOSITED = new Set(["transform", "opacity"]);
+
+/** Every animation that is running now, with what it animates. */
+function running(app: App): Promise<RunningAnimation[]> {
+  return inPage<RunningAnimation[]>(
+    app.driver,
+    `() => document.getAnimations()
+       // Transitions are one-off answers to a person's action; loops are what cost at rest.
+       .filter((a) => a.playState === "running" && typeof CSSAnimation !== "undefined" && a instanceof CSSAnimation)
+       .map((a) => {
+         const el = a.effect.target;
+         const pseudo = a.effect.pseudoElement || "";
+         const cls = el && typeof el.className === "string" ? "." + el.className.trim().split(/\\s+/).join(".") : "";
+         const props = new Set();
+         for (const frame of a.effect.getKeyframes()) {
+           for (const key of Object.keys(frame)) {
+             if (!["offset", "computedOffset", "easing", "composite"].includes(key)) props.add(key);
+           }
+         }
+         return { name: a.animationName, target: (el ? el.tagName.toLowerCase() : "?") + cls + pseudo, properties: [...props] };
+       })`,
+  );
+}
+
+function onlyComposited(animations: RunningAnimation[]): void {
+  for (const a of animations) {
+    expect(a.properties.filter((p) => !COMPOSITED.has(p)), `${a.name} on ${a.target}`).toEqual([]);
+  }
+}
+
+const names = (animations: RunningAnimation[]) => animations.map((a) => a.name).sort();
+
+let app: App;
+
+beforeAll(async () => {
+  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "40" }));
+});
+
+afterAll(async () => {
+  await app?.close();
+});
+
+describe("animations of the real app", () => {
+  it("at rest with a ready tab: only the focused tab's dot ring", async () => {
+    // Entrance animations (splash, toasts) end on their own; wait them out.
+    await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", {
+      timeoutMs: 10_000,
+      what: "only the tab dot's ring to run",
+    });
+    onlyComposited(await running(app));
+  });
+
+  it("with three tabs: still one ring, on the focused tab", async () => {
+    for (let tabs = 2; tabs <= 3; tabs++) {
+      await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .tabbar-new`))).click();
+      await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`))).length === tabs, {
+        what: `${tabs} tabs`,
+      });
+    }
+    await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", { what: "one ring" });
+    const [ring] = await running(app);
+    expect(ring.target).toContain("tab-dot");
+    const focusedDots = await app.driver.findElements(By.css(`${VISIBLE_TAB} .tab.is-focused .tab-dot`));
+    expect(focusedDots).toHaveLength(1);
+    // Back to the first tab for the turns below.
+    await (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`)))[0].click();
+  });
+
+  it("while an answer streams: busy indicators on composited properties only", async () => {
+    await send(app, "reasoning");
+    await waitFor(async () => (await running(app)).some((a) => a.name !== "tab-dot-ring"), {
+      timeoutMs: 20_000,
+      what: "the busy indicators to run",
+    });
+    const during = await running(app);
+    onlyComposited(during);
+    await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", {
+      timeoutMs: 30_000,
+      what: "the busy indicators to stop after the turn",
+    });
+  });
+
+  it("while a plan's step waits for approval: composited properties only", async () => {
+    await send(app, "plan the release");
+    await answerCard(app, "plan confirmation", "Approve");
+    await button(app, approvalCard("plan checkpoint"), "Continue");
+    const waiting = await running(app);
+    onlyComposited(waiting);
+    // Nothing in the waiting tab's thread moves but its running step.
+    const inThread = waiting.filter((a) => !a.target.includes("tab-dot"));
+    for (const a of inThread) expect(["task-pulse", "composer-pip", "main-head-shimmer"]).toContain(a.name);
+  });
+
+  it("minimised: nothing runs", async () => {
+    await hostInvoke(app.driver, "window.minimize");
+    await waitFor(async () => (await hostInvoke(app.driver, "window.isMinimized")) === true, { what: "minimised" });
+    await waitFor(async () => (await running(app)).length === 0, { timeoutMs: 5_000, what: "every animation to pause" });
+    expect(await inPage(app.driver, "() => document.visibilityState")).toBe("hidden");
+  });
+});

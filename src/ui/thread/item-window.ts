@@ -1,0 +1,62 @@
+// Which items of a long list to draw: the ones near the view, with spacers
+// standing in for the rest at their measured (or, before they were ever
+// drawn, estimated) heights.
+
+export interface ItemRange {
+  start: number;
+  end: number;
+  /** Space standing in for the items before `start`, with their gaps. */
+  topPad: number;
+  /** Space standing in for the items from `end` on, with their gaps. */
+  bottomPad: number;
+}
+
+/**
+ * Where each item starts, from the list's top, for items `heights` tall with
+ * `gap` between neighbours; one more entry holds the whole list's height.
+ */
+export function itemOffsets(heights: readonly number[], gap: number): number[] {
+  const offsets = new Array<number>(heights.length + 1);
+  let at = 0;
+  for (let i = 0; i < heights.length; i++) {
+    offsets[i] = at;
+    at += heights[i] + gap;
+  }
+  offsets[heights.length] = heights.length > 0 ? at - gap : 0;
+  return offsets;
+}
+
+/** The item at height `y` of the list (or the gap after it): the first whose bottom lies below `y`. */
+export function itemAt(offsets: readonly number[], y: number): number {
+  return Math.min(Math.max(0, offsets.length - 2), firstEndingAfter(offsets, offsets.length - 1, y));
+}
+
+function firstEndingAfter(offsets: readonly number[], count: number, y: number): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (offsets[mid + 1] <= y) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * The items touching the band [`top` − `overscan`, `top` + `height` + `overscan`]
+ * of the list, and the space around them (as padding of the list's box, which
+ * adds no gap of its own), so the list is as tall as if every item were drawn.
+ */
+export function itemRange(offsets: readonly number[], gap: number, top: number, height: number, overscan: number): ItemRange {
+  const count = offsets.length - 1;
+  if (count <= 0) return { start: 0, end: 0, topPad: 0, bottomPad: 0 };
+  const from = Math.max(0, top - overscan);
+  const to = Math.max(from, top + height + overscan);
+  const start = Math.min(count - 1, firstEndingAfter(offsets, count, from));
+  let end = start + 1;
+  while (end < count && offsets[end] < to) end++;
+  const total = offsets[count];
+  // Below the last drawn item: the gap after it, then the rest.
+  const bottomPad = end < count ? total - offsets[end] + gap : 0;
+  return { start, end, topPad: offsets[start], bottomPad };
+}

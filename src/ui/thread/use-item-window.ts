@@ -1,0 +1,215 @@
+// Draws only the part of a long list near the view. Drawn items are measured
+// and remembered; the rest stand in at their remembered or estimated heights.
+// When drawing items changes the height above what the user reads, the view
+// moves by as much, so the text under the user's eyes stays where it was.
+import { useCallback, useLayoutEffect, useReducer, useRef, type RefObject } from "react";
+import { isAtBottom } from "./use-auto-scroll";
+import { itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
+
+export interface ItemWindowOptions<T extends object> {
+  items: readonly T[];
+  estimate: (item: T) => number;
+  scrollerRef: RefObject<HTMLElement | null>;
+  /** Shorter lists are drawn whole, exactly as without windowing. */
+  minItems: number;
+  /** Drawn beyond each edge of the view, in pixels. */
+  overscanPx?: number;
+}
+
+export interface ItemWindow extends ItemRange {
+  windowed: boolean;
+  /** The box holding the drawn items; its padding stands in for the others. */
+  listRef: RefObject<HTMLDivElement | null>;
+  /** The ref callback for the box of drawn item `index`. */
+  slotRef: (index: number) => (el: HTMLElement | null) => void;
+  /** Puts the top of item `index` at the top of the view. */
+  scrollToIndex: (index: number) => void;
+}
+
+const DEFAULT_OVERSCAN_PX = 800;
+// Until the scroller has a size (a hidden tab), it counts as this tall.
+const UNMEASURED_HEIGHT = 900;
+const DEFAULT_GAP = 28;
+
+interface Anchor<T> {
+  item: T;
+  /** Where its top should stand, relative to the scroller's top. */
+  offset: number;
+}
+
+export function useItemWindow<T extends object>({
+  items,
+  estimate,
+  scrollerRef,
+  minItems,
+  overscanPx = DEFAULT_OVERSCAN_PX,
+}: ItemWindowOptions<T>): ItemWindow {
+  const windowed = items.length >= minItems;
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  // Measured heights by item: the reducer keeps an untouched message the same object.
+  const heights = useRef(new WeakMap<T, number>());
+  // The view in the list's own coordinates, as last read.
+  const view = useRef({ top: 0, height: UNMEASURED_HEIGHT });
+  const gap = useRef(DEFAULT_GAP);
+  const slots = useRef(new Map<HTMLElement, T>());
+  const anchor = useRef<Anchor<T> | null>(null);
+  const target = useRef<T | null>(null);
+  const observer = useRef<ResizeObserver | null>(null);
+  const latest = useRef({ items, estimate, overscanPx, windowed, drawn: { start: 0, end: 0 } });
+
+  const offsetsOf = useCallback((list: readonly T[], guess: (item: T) => number) => {
+    const known = heights.current;
+    return itemOffsets(
+      list.map((item) => known.get(item) ?? guess(item)),
+      gap.current,
+    );
+  }, []);
+
+  const range: ItemRange = windowed
+    ? itemRange(offsetsOf(items, estimate), gap.current, view.current.top, view.current.height, overscanPx)
+    : { start: 0, end: items.length, topPad: 0, bottomPad: 0 };
+  latest.current = { items, estimate, overscanPx, windowed, drawn: { start: range.start, end: range.end } };
+
+  /** Where the list begins in the scroller's content. */
+  const listTop = useCallback((scroller: HTMLElement, list: HTMLElement) => {
+    return list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  }, []);
+
+  /** Reads the view; notes the item at its top (unless the view follows the bottom); draws again when other items are due. */
+  const follow = useCallback(() => {
+    const scroller = scrollerRef.current;
+    const list = listRef.current;
+    const now = latest.current;
+    if (!scroller || !list || !now.windowed) return;
+    view.current = { top: scroller.scrollTop - listTop(scroller, list), height: scroller.clientHeight || UNMEASURED_HEIGHT };
+    const offsets = offsetsOf(now.items, now.estimate);
+    if (isAtBottom(scroller) || now.items.length === 0) anchor.current = null;
+    else {
+      const at = itemAt(offsets, view.current.top);
+      anchor.current = { item: now.items[at], offset: offsets[at] - view.current.top };
+    }
+    const next = itemRange(offsets, gap.current, view.current.top, view.current.height, now.overscanPx);
+    if (next.start !== now.drawn.start || next.end !== now.drawn.end) redraw();
+  }, [scrollerRef, listTop, offsetsOf]);
+
+  const elementOf = useCallback((item: T): HTMLElement | null => {
+    for (const [el, it] of slots.current) if (it === item) return el;
+    return null;
+  }, []);
+
+  /** Moves the view so the noted item stands where it stood; the scroll this causes notes the same place again. */
+  const holdAnchor = useCallback(() => {
+    const scroller = scrollerRef.current;
+    const held = anchor.current;
+    const el = held ? elementOf(held.item) : null;
+    if (!scroller || !held || !el) return;
+    const drift = el.getBoundingClientRect().top - scroller.getBoundingClientRect().top - held.offset;
+    if (Math.abs(drift) >= 1) scroller.scrollTop += drift;
+  }, [scrollerRef, elementOf]);
+
+  // The view's scrolling draws what came into view, once per frame.
+  useLayoutEffect(() => {
+    const scroller = scrollerRef.current;
+    if (!scroller || !windowed) return;
+    let frame = 0;
+    const onScroll = () => {
+      if (!frame)
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          follow();
+        });
+    };
+    scroller.addEventListener("scroll", onScroll, { passive: true });
+    follow();
+    return () => {
+      scroller.removeEventListener("scroll", onScroll);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [scrollerRef, windowed, follow]);
+
+  // Drawn items are measured when they appear and whenever they change size.
+  useLayoutEffect(() => {
+    if (!windowed || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver((entries) => {
+      let changed = false;
+      for (const entry of entries) {
+        const item = slots.current.get(entry.target as HTMLElement);
+        if (!item) continue;
+        const height = entry.borderBoxSize?.[0]?.blockSize ?? (entry.target as HTMLElement).getBoundingClientRect().height;
+        if (heights.current.get(item) === height) continue;
+        heights.current.set(item, height);
+        changed = true;
+      }
+      if (!changed) return;
+      holdAnchor();
+      follow();
+    });
+    observer.current = ro;
+    for (const el of slots.current.keys()) ro.observe(el);
+    return () => {
+      ro.disconnect();
+      observer.current = null;
+    };
+  }, [windowed, holdAnchor, follow]);
+
+  // After every drawing: the gap, then a pending jump or the noted place.
+  useLayoutEffect(() => {
+    if (!windowed) return;
+    const list = listRef.current;
+    if (list) {
+      const value = parseFloat(getComputedStyle(list).rowGap);
+      if (Number.isFinite(value)) gap.current = value;
+    }
+    const scroller = scrollerRef.current;
+    const jump = target.current;
+    const el = jump ? elementOf(jump) : null;
+    if (scroller && jump && el) {
+      target.current = null;
+      scroller.scrollTop += el.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+      anchor.current = { item: jump, offset: 0 };
+    } else holdAnchor();
+  });
+
+  const slotRef = useCallback(
+    (index: number) => (el: HTMLElement | null) => {
+      if (!el) {
+        // A slot leaving: forget the elements no longer in the document.
+        for (const known of slots.current.keys()) {
+          if (known.isConnected) continue;
+          slots.current.delete(known);
+          observer.current?.unobserve(known);
+        }
+        return;
+      }
+      const item = latest.current.items[index];
+      const before = slots.current.get(el);
+      if (before === item) return;
+      slots.current.set(el, item);
+      if (before === undefined) observer.current?.observe(el);
+      // The same slot now shows a newer version of its message (an answer growing): same height until measured.
+      else if (!heights.current.has(item) && heights.current.has(before)) heights.current.set(item, heights.current.get(before)!);
+    },
+    [],
+  );
+
+  const scrollToIndex = useCallback(
+    (index: number) => {
+      const scroller = scrollerRef.current;
+      const list = listRef.current;
+      const now = latest.current;
+      const item = now.items[index];
+      if (!scroller || !list || !item) return;
+      const offsets = offsetsOf(now.items, now.estimate);
+      target.current = item;
+      anchor.current = null;
+      // The window moves there now; the drawing that follows aligns the item exactly.
+      view.current = { top: offsets[index], height: view.current.height };
+      scroller.scrollTop = listTop(scroller, list) + offsets[index];
+      redraw();
+    },
+    [scrollerRef, listTop, offsetsOf],
+  );
+
+  return { windowed, ...range, listRef, slotRef, scrollToIndex };
+}
