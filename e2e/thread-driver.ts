@@ -16,11 +16,11 @@ export interface ThreadApp {
 
 /**
  * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's
- * environment, `prepare` to what is made in its home before it starts.
+ * environment, `prepare` to what is made in its home (and the workspace folder) before it starts.
  */
 export async function launchOnWorkspace(
   env: Record<string, string> = {},
-  prepare: (home: AppHome) => void = () => {},
+  prepare: (home: AppHome, workspace: string) => void = () => {},
 ): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
@@ -33,7 +33,7 @@ export async function launchOnWorkspace(
         join(home.sim, "tabs.json"),
         JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }),
       );
-      prepare(home);
+      prepare(home, workspace);
     },
   });
   await whenReady(app);

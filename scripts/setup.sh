@@ -12,7 +12,7 @@ APT_PACKAGES=(
   bubblewrap xdg-dbus-proxy  # the web process sandbox
   minisign lintian  # release signing and the .deb check (scripts/package.sh, the updater tests)
   webkit2gtk-driver xvfb xauth openbox imagemagick
-  xdotool  # types into the system file dialogs in end-to-end tests
+  xdotool x11-utils  # real clicks and keys, and the display's windows, for e2e tests (system file dialogs, toolkit menus)
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts
 )

@@ -28,6 +28,7 @@ describe.each<[Platform, Mods]>([
     ["W closes the focused tab", press("w", mod), "close_tab"],
     ["Tab goes to the next tab", press("Tab", mod), "next_tab"],
     ["Shift+Tab goes to the previous tab", press("Tab", { ...mod, shiftKey: true }), "previous_tab"],
+    ["Shift+Tab as WebKitGTK reports it", press("Unidentified", { ...mod, shiftKey: true, code: "Tab" }), "previous_tab"],
     ["Alt+T is not bound", press("t", { ...mod, altKey: true }), null],
     ["K is the tab's", press("k", mod), null],
   ])("%s", (_, e, expected) => {

@@ -6,6 +6,8 @@ export type RootKeyCommand = "new_tab" | "close_tab" | "next_tab" | "previous_ta
 
 export interface RootKeyLike {
   key: string;
+  /** The physical key: WebKitGTK reports Ctrl+Shift+Tab with the key "Unidentified" but the code "Tab". */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   altKey: boolean;
@@ -15,7 +17,7 @@ export interface RootKeyLike {
 /** What a key press means for the tab list, or null when the root leaves it alone. */
 export function rootKeyCommand(e: RootKeyLike): RootKeyCommand | null {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
-  if (e.key === "Tab") return e.shiftKey ? "previous_tab" : "next_tab";
+  if (e.key === "Tab" || e.code === "Tab") return e.shiftKey ? "previous_tab" : "next_tab";
   switch (e.key.toLowerCase()) {
     case "t":
       return "new_tab";

@@ -47,7 +47,8 @@ export function PopupFrame({ kind, title, onClose, highlight, rows }: PopupFrame
         </button>
       </div>
       {rows.length > 0 ? (
-        <div className="composer-popup__list" ref={list} role="listbox" aria-label={title}>
+        // Reachable with Tab, so a keyboard can scroll a list longer than the popup as well as walk it from the text area.
+        <div className="composer-popup__list" ref={list} role="listbox" aria-label={title} tabIndex={0}>
           {rows}
         </div>
       ) : (
