@@ -16,6 +16,9 @@ import type { Action, State } from "../state";
 import { createToastStore, type ToastStore } from "../ui/common/toast-store";
 import { JobsPoller } from "./jobs-poller";
 import { interpretSend } from "./send-intent";
+import { readStallSeconds } from "./stall-limit";
+import { StallWatch } from "./stall-watch";
+import { totalPending, approvalSnapshotOf } from "./notifications";
 import { tabKeyCommand } from "./keys";
 import type { TabLayout } from "./layout";
 import { TabNotifier } from "./notifier";
@@ -38,6 +41,8 @@ export interface TabControllerInputs {
   closeTab: (tabId: string) => void;
   setFocusedTabId: (tabId: string) => void;
   layout?: TabLayout;
+  /** The root's restart of the agent; absent where no root can restart one. */
+  restartAgent?: () => void;
 }
 
 export interface TabControllerDeps {
@@ -45,6 +50,8 @@ export interface TabControllerDeps {
   now?: () => number;
   random?: () => number;
   permissionMark?: PermissionRequestMark;
+  /** The stall limit in milliseconds; the stored setting by default. */
+  stallLimitMs?: () => number;
 }
 
 function errorText(error: unknown): string {
@@ -83,6 +90,7 @@ export class TabController {
   private readonly random: () => number;
   private readonly jobs: JobsPoller;
   private readonly notifier: TabNotifier;
+  private readonly stall: StallWatch;
 
   constructor(
     private readonly store: TabStore,
@@ -101,6 +109,10 @@ export class TabController {
       now: this.now,
       permissionMark: deps.permissionMark,
     });
+    this.stall = new StallWatch((since) => this.uiDispatch({ t: "stalled", since }), {
+      now: this.now,
+      limitMs: deps.stallLimitMs ?? (() => readStallSeconds() * 1000),
+    });
     this.ops = this.createOperations();
   }
 
@@ -111,15 +123,19 @@ export class TabController {
     this.attached = true;
     const offState = this.store.subscribe(this.onStateChange);
     const offUi = this.ui.subscribe(this.syncJobs);
+    const offDelivery = this.store.subscribeDelivery(() => this.stall.activity());
     // Whatever arrived before (held events replayed at registration) is reacted to now.
     this.onStateChange();
     this.notifier.evaluate(this.store.getState());
     this.syncJobs();
+    this.syncStall(this.store.getState());
     return () => {
       this.attached = false;
       offState();
       offUi();
+      offDelivery();
       this.jobs.stop();
+      this.stall.dispose();
     };
   }
 
@@ -208,12 +224,26 @@ export class TabController {
       this.ops.focusComposer();
     }
     this.notifier.evaluate(next);
+    this.syncStall(next);
+    // A new agent is ready for a tab whose agent ended: it is asked to continue
+    // the tab's session before anything queued goes out.
+    if (previous.offline && !next.offline && next.ready && next.currentSession !== undefined) {
+      const name = next.currentSession;
+      this.dispatch({ t: "restore_session", name });
+      this.command({ cmd: "session_load", name });
+    }
     // Last, so a queued send records its own candidate after the old one is gone.
     if (next.ready && !next.busy && next.queuedSends.length > 0) {
       const text = next.queuedSends[0];
       this.dispatch({ t: "shift_queued_send" });
       this.send(text);
     }
+  }
+
+  /** The turn waits on the agent: busy, and no approval waits on the user. */
+  private syncStall(state: State): void {
+    if (!this.attached) return;
+    this.stall.setWatching(state.busy && state.ready && totalPending(approvalSnapshotOf(state)) === 0);
   }
 
   private readonly syncJobs = (): void => {
@@ -440,6 +470,14 @@ export class TabController {
         this.flash(t("app.toast.copiedMd"));
       },
       exportConversation: () => this.exportConversation(),
+      retryInterrupted: (id) => {
+        const state = this.store.getState();
+        const mark = state.messages.find((m) => m.kind === "interrupted" && m.id === id);
+        if (mark?.kind !== "interrupted" || mark.retried || mark.text === "" || !state.ready || state.busy) return;
+        act({ t: "retry_interrupted", id });
+        this.send(mark.text);
+      },
+      restartAgent: () => this.inputs.restartAgent?.(),
       copyLastReply: () => {
         const text = lastReplyText(this.store.getState());
         if (text === "") return false;

@@ -17,6 +17,7 @@ import { Thread } from "../thread/thread";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
 import { toggleCurrency } from "../status/currency";
+import { AgentBar } from "../recovery/agent-bar";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -114,6 +115,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                   slashCommands={slashCommands}
                   ops={ops}
                 />
+                <AgentBar runtime={runtime} />
                 <RuntimeComposer runtime={runtime} slashCommands={slashCommands} />
               </>
             )}

@@ -20,6 +20,7 @@ import { ActivePlanTaskCard, PlanBanner } from "../cards/plan";
 import { readSavedOffset, useScrollMemory } from "./scroll-memory";
 import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./items";
 import { useAutoScroll } from "./use-auto-scroll";
+import { InterruptedItem } from "../recovery/interrupted-item";
 import "./thread.css";
 
 export type { SlashCommandEntry } from "./empty-state";
@@ -37,6 +38,7 @@ export type ThreadOps = Pick<
   | "answerPlan"
   | "answerCheckpoint"
   | "answerRevision"
+  | "retryInterrupted"
 >;
 
 export interface ThreadProps {
@@ -69,6 +71,8 @@ function messageKey(m: ChatMessage, index: number): string {
       return `${m.kind}-${m.id}`;
     case "status":
       return `s-${index}`;
+    case "interrupted":
+      return `i-${m.id}`;
   }
 }
 
@@ -83,6 +87,7 @@ function renderItems(
   messages: readonly ChatMessage[],
   showSystemEvents: boolean,
   pendingConfirms: readonly PendingConfirm[],
+  canRetry: boolean,
   ops: ThreadOps,
 ) {
   const seen = new Set<string>();
@@ -110,6 +115,8 @@ function renderItems(
         return showSystemEvents ? <WarningItem key={key} message={m} /> : null;
       case "status":
         return <StatusItem key={key} message={m} />;
+      case "interrupted":
+        return <InterruptedItem key={key} message={m} canRetry={canRetry} onRetry={ops.retryInterrupted} />;
     }
   });
 }
@@ -149,7 +156,7 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
             </>
           )}
           {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
-          {renderItems(messages, showSystemEvents, state.pendingConfirms, ops)}
+          {renderItems(messages, showSystemEvents, state.pendingConfirms, state.ready && !state.busy, ops)}
           {state.pendingPlans.map((p) => (
             <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
           ))}
@@ -168,7 +175,8 @@ export function Thread({ state, active, workspaceDir, slashCommands, ops }: Thre
           {state.pendingChoices.map((c) => (
             <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
           ))}
-          {!state.ready && <div className="thread-connecting">{t("app.connecting")}</div>}
+          {/* While the agent is down the notice above the composer says what goes on. */}
+          {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
         </div>
         {showJump && (
           <div className="thread-jump-dock">
