@@ -217,7 +217,8 @@ export class TabController {
       this.uiDispatch({ t: "busy_since", at: null });
       // The request has ended: an abort can no longer give it back.
       this.setAbortCandidate(null);
-      if (this.focused) this.command({ cmd: "jobs_list" });
+      // No agent to ask while the tab is offline; a new one pushes its jobs itself.
+      if (this.focused && !next.offline) this.command({ cmd: "jobs_list" });
     }
     if (next.retryNonce !== previous.retryNonce && next.retryNonce > 0 && next.retryText) {
       this.ops.setDraft(next.retryText);
