@@ -14,10 +14,14 @@ export interface ThreadApp {
   workspace: string;
 }
 
-/** The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's environment. */
-export async function launchOnWorkspace(env: Record<string, string> = {}): Promise<ThreadApp> {
+/**
+ * The app with the stand-in agent (or `cli`, an agent that runs it), ready, its
+ * one tab working in a fresh folder; `env` adds to the app's environment.
+ */
+export async function launchOnWorkspace(env: Record<string, string> = {}, cli?: string): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
+    cli,
     env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
     prepare: (home) => {
       workspace = join(home.root, "ws");

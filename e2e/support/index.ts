@@ -5,4 +5,4 @@ export { screenshot, screenshotDisplay } from "./screenshot";
 export { waitFor } from "./wait";
 export { splashDone } from "./splash";
 export { appBinary, fixtureCli, fixturesDir, repoRoot, simAgentCli, artifactsDir } from "./paths";
-export { descendants, isAlive, residentKiB } from "./processes";
+export { agentPids, descendants, isAlive, residentKiB } from "./processes";

@@ -94,11 +94,7 @@ export class RootController {
     this.cancelRun();
     const run: StartupRun = { cancelled: false, unlisten: [] };
     this.run = run;
-    this.stderr = [];
-    this.failureHead = null;
-    this.agentGone = false;
-    this.startedAt = Date.now();
-    this.cameUp = false;
+    this.newAgent();
     this.autoRestarts = [];
     this.restarted = false;
     this.update({ t: "failure", failure: null });
@@ -293,12 +289,13 @@ export class RootController {
     const code = typeof raw === "number" ? raw : null;
     const exitText = `veldrane exited (code ${code ?? "?"})`;
     this.batcher.flushAll((id) => this.registry.hasSink(id));
-    const live = this.registry.registeredTabs();
-    if (live.length === 0) {
+    const tabs = this.state.tabs.map((tab) => tab.id);
+    if (tabs.length === 0) {
       this.showFailure(exitText);
       return;
     }
-    for (const id of live) this.registry.deliver(id, { t: "rpc_exit", code });
+    // A tab whose runtime has not registered yet hears of it when it does.
+    for (const id of tabs) this.registry.deliver(id, { t: "rpc_exit", code });
 
     const now = Date.now();
     const decision = decideRestart({ now, startedAt: this.startedAt, cameUp: this.cameUp, autoRestarts: this.autoRestarts });
@@ -322,6 +319,15 @@ export class RootController {
     this.update({ t: "agent", agent });
   }
 
+  /** From here on lines and an end belong to an agent about to start; its error output starts empty. */
+  private newAgent(): void {
+    this.stderr = [];
+    this.failureHead = null;
+    this.agentGone = false;
+    this.startedAt = Date.now();
+    this.cameUp = false;
+  }
+
   /** Starts a new agent for the open tabs and asks it to announce them. */
   private async spawnAgain(): Promise<void> {
     const run = this.run;
@@ -331,11 +337,7 @@ export class RootController {
     const stale = () => this.run !== run || seq !== this.restartSeq;
     this.restarting = true;
     this.restarted = true;
-    this.stderr = [];
-    this.failureHead = null;
-    this.agentGone = false;
-    this.startedAt = Date.now();
-    this.cameUp = false;
+    this.newAgent();
     this.endResync();
     this.resync = { waiting: new Set(this.state.tabs.map((tab) => tab.id)), parked: [], timer: undefined };
     if (this.state.agent.status !== "restarting") this.setAgent({ status: "restarting", attempt: 0 });
@@ -367,7 +369,7 @@ export class RootController {
       this.restarting = true;
       this.endResync();
       this.batcher.flushAll((id) => this.registry.hasSink(id));
-      for (const id of this.registry.registeredTabs()) this.registry.deliver(id, { t: "agent_stopped" });
+      for (const tab of this.state.tabs) this.registry.deliver(tab.id, { t: "agent_stopped" });
       this.setAgent({ status: "restarting", attempt: 0 });
       const seq = ++this.restartSeq;
       await invoke("rpc_kill").catch((error: unknown) => console.error("rpc_kill failed", error));
