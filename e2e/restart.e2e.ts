@@ -11,7 +11,7 @@ import { By, Key } from "selenium-webdriver";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { agentPids, fixtureCli, installRecorder, isAlive, recordedCount, screenshot, waitFor, type App } from "./support";
 import {
-  button,
+  clickStill,
   composer,
   launchOnWorkspace,
   paintedScreenshot,
@@ -27,10 +27,15 @@ const DRAFT = "typed while the agent was down";
 
 let app: App | undefined;
 const scratch = mkdtempSync(join(tmpdir(), "veldrane-restart-"));
+// The controlled agent's files (see the fixture); a failed try must not leave them for the next.
+const hold = join(scratch, "hold");
+const broken = join(scratch, "broken");
 
 afterEach(async () => {
   await app?.close();
   app = undefined;
+  rmSync(hold, { force: true });
+  rmSync(broken, { force: true });
 });
 
 afterAll(() => rmSync(scratch, { recursive: true, force: true }));
@@ -112,9 +117,12 @@ async function streamingLongAnswer(a: App): Promise<void> {
   );
 }
 
+/** The stand-in under a test's control through files (see the fixture). */
+const controlled = `${fixtureCli("controlled-agent.mjs")} desktop`;
+
 describe("an agent killed mid-stream", () => {
   it("comes back by itself with the conversation, the interrupted answer marked and the draft typed meanwhile", async () => {
-    ({ app } = await launchOnWorkspace(SLOW));
+    ({ app } = await launchOnWorkspace({ ...SLOW, VELDRANE_E2E_HOLD: hold }, controlled));
     const a = app;
     await shot("killed", async () => {
       await send(a, "hello");
@@ -122,20 +130,24 @@ describe("an agent killed mid-stream", () => {
       const before = await items(a);
       await streamingLongAnswer(a);
       const killed = await theAgent(a);
-      const killedAt = Date.now();
+      // The next agent waits until the draft is typed: the outage lasts as long as the test needs.
+      writeFileSync(hold, "");
       process.kill(killed, "SIGKILL");
 
       await waitFor(async () => (await barKind(a)) === "restarting", { timeoutMs: 5000, what: "the restart notice" });
       const input = await composer(a);
       await input.sendKeys(DRAFT);
-      expect(await barKind(a)).toBe("restarting");
+      expect(await input.getAttribute("value")).toBe(DRAFT);
+      expect(await barText(a)).toMatch(/^The agent stopped\. Restarting it \(try 1 of 3\)…\s*Restart agent$/);
       await paintedScreenshot(a, "restart-outage-dark");
 
+      const releasedAt = Date.now();
+      rmSync(hold);
       await waitFor(async () => (await barKind(a)) === "" && (await retryReady(a)), {
         timeoutMs: 15_000,
         what: "the tab to take requests again",
       });
-      console.log(`[restart] the tab took requests again ${Date.now() - killedAt} ms after the kill`);
+      console.log(`[restart] the tab took requests again ${Date.now() - releasedAt} ms after the new agent could start`);
       expect(await theAgent(a, killed)).not.toBe(killed);
       expect(await input.getAttribute("value")).toBe(DRAFT);
       const after = await items(a);
@@ -158,7 +170,7 @@ describe("an agent killed mid-stream", () => {
       expect(savedRequests(a.home.sim, "hello")).toEqual(["hello", "long", DRAFT]);
 
       // Retry sends the interrupted request again.
-      await (await button(a, '//*[@data-kind="interrupted"]', "Retry")).click();
+      await clickStill(a, '//*[@data-kind="interrupted"]', "Retry");
       await waitFor(async () => (await items(a)).some((i, n) => n > 7 && i.kind === "user" && i.text === "long"), {
         what: "the interrupted request to be sent again",
       });
@@ -169,8 +181,7 @@ describe("an agent killed mid-stream", () => {
 
 describe("an agent that dies at once on every start", () => {
   it("is tried a few times, then waits for Restart with its last error lines; Restart brings it back once it is repaired", async () => {
-    const broken = join(scratch, "broken");
-    ({ app } = await launchOnWorkspace({ VELDRANE_E2E_BROKEN: broken }, `${fixtureCli("broken-agent.mjs")} desktop`));
+    ({ app } = await launchOnWorkspace({ VELDRANE_E2E_BROKEN: broken }, controlled));
     const a = app;
     await shot("crash-loop", async () => {
       await send(a, "hello");
@@ -194,7 +205,7 @@ describe("an agent that dies at once on every start", () => {
       await paintedScreenshot(a, "restart-stopped-dark");
 
       rmSync(broken);
-      await (await button(a, '//*[@data-testid="agent-bar"]', "Restart agent")).click();
+      await clickStill(a, '//*[@data-testid="agent-bar"]', "Restart agent");
       await waitFor(async () => (await barKind(a)) === "", { timeoutMs: 15_000, what: "the repaired agent to take the tab" });
       await send(a, "are you back?");
       await settledAnswer(a, "the answer of the repaired agent");
@@ -219,7 +230,7 @@ describe("an agent that stops answering", () => {
         expect(await barText(a)).toMatch(/^No reply from the agent for \d+ s\s*Stop\s*Restart agent$/);
         await paintedScreenshot(a, "restart-stall-light");
 
-        await (await button(a, '//*[@data-testid="agent-bar"]', "Restart agent")).click();
+        await clickStill(a, '//*[@data-testid="agent-bar"]', "Restart agent");
         // The host's stop procedure: input closed, three seconds' grace, then the forced stop.
         await waitFor(async () => (await barKind(a)) === "" && !isAlive(stopped), {
           timeoutMs: 20_000,

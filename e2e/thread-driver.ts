@@ -154,13 +154,18 @@ export async function scrollThreadToTop(app: App): Promise<void> {
  */
 export async function clickUntilGone(app: App, scope: string, label: string): Promise<void> {
   const xpath = `${TAB_XPATH}${scope}`;
-  const target = await button(app, scope, label);
-  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
-  await target.click();
+  await clickStill(app, scope, label);
   await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length === 0, {
     timeoutMs: 10_000,
     what: `${scope} to go after one click on ${label}`,
   });
+}
+
+/** Clicks the button `label` inside `scope` once it stands still: the thread may still be moving it. */
+export async function clickStill(app: App, scope: string, label: string): Promise<void> {
+  const target = await button(app, scope, label);
+  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
+  await target.click();
 }
 
 /** True when the element's box is the same over two display frames. */
