@@ -48,6 +48,7 @@ const threadOps: ThreadOps = {
   answerChoice: noop,
   answerPlan: noop,
   answerCheckpoint: noop,
+  retryInterrupted: noop,
   answerRevision: noop,
 };
 

@@ -33,6 +33,7 @@ const ops: ThreadOps = {
   answerPlan: noop,
   answerCheckpoint: noop,
   answerRevision: noop,
+  retryInterrupted: noop,
 };
 
 function startState(): State {

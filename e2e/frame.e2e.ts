@@ -2,10 +2,20 @@
 // manager: the splash, the window buttons and the brand acting on the real
 // window, tabs opened and closed through the agent, and closing the window
 // ending the app and its agent.
-import { readdirSync, readFileSync } from "node:fs";
 import { By, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hostInvoke, installRecorder, isAlive, launchApp, recorded, screenshot, screenshotDisplay, waitFor, type App } from "./support";
+import {
+  agentPids,
+  hostInvoke,
+  installRecorder,
+  isAlive,
+  launchApp,
+  recorded,
+  screenshot,
+  screenshotDisplay,
+  waitFor,
+  type App,
+} from "./support";
 
 const VISIBLE_TAB = '[data-testid="tab-runtime"]:not([hidden])';
 // No shader cache: the web process could still be writing it while the private home is removed.
@@ -56,24 +66,6 @@ async function waitForTabs(app: App, count: number): Promise<void> {
 async function waitForFrame(app: App): Promise<void> {
   await waitForTabs(app, 1);
   await waitFor(async () => !(await splashShown(app)), { what: "the splash to end" });
-}
-
-/** The stand-in agent of this app, found by the private home it was given. */
-function agentPids(simHome: string): number[] {
-  const pids: number[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
-      if (cmdline.includes("agent-sim/dist/index.js") && environ.includes(`VELDRANE_SIM_HOME=${simHome}`)) {
-        pids.push(Number(entry));
-      }
-    } catch {
-      // Gone meanwhile, or not ours to read.
-    }
-  }
-  return pids.filter(isAlive);
 }
 
 describe("window frame", () => {

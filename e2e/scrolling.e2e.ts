@@ -2,10 +2,10 @@
 // scrollbar up, or a wheel turned up, stops it and offers the jump button; the
 // jump button, or a wheel turned back down to the end, brings the view back to
 // the newest text, which it then follows again.
-import { By, Origin, type WebElement } from "selenium-webdriver";
+import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshot, waitFor, type App } from "./support";
-import { count, launchOnWorkspace, newChat, send, VISIBLE_TAB } from "./thread-driver";
+import { composer, count, launchOnWorkspace, newChat, send, VISIBLE_TAB } from "./thread-driver";
 
 let app: App;
 
@@ -41,6 +41,10 @@ async function streamLongAnswer(): Promise<WebElement> {
   if ((await count(app, '[data-testid="running-pill"]')) > 0) {
     await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .main-head-stop`))).click();
     await waitFor(async () => (await count(app, '[data-testid="running-pill"]')) === 0, { what: "the turn to stop" });
+    // Stopping gives the interrupted request back to the empty composer: it is not sent again.
+    const input = await composer(app);
+    await input.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+    await waitFor(async () => (await input.getAttribute("value")) === "", { what: "the given-back request to be cleared" });
   }
   if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
   await send(app, "long");

@@ -15,15 +15,18 @@ export interface ThreadApp {
 }
 
 /**
- * The app with the stand-in agent, ready, its one tab working in a fresh folder; `env` adds to the app's
- * environment, `prepare` to what is made in its home (and the workspace folder) before it starts.
+ * The app with the stand-in agent (or `cli`, an agent that runs it), ready, its one tab working in a
+ * fresh folder; `env` adds to the app's environment, `prepare` to what is made in its home (and the
+ * workspace folder) before it starts.
  */
 export async function launchOnWorkspace(
   env: Record<string, string> = {},
   prepare: (home: AppHome, workspace: string) => void = () => {},
+  cli?: string,
 ): Promise<ThreadApp> {
   let workspace = "";
   const app = await launchApp({
+    cli,
     env: { VELDRANE_SIM_API_KEY: "sk-e2e-dummy-key", MESA_SHADER_CACHE_DISABLE: "true", ...env },
     prepare: (home) => {
       workspace = join(home.root, "ws");
@@ -157,13 +160,18 @@ export async function scrollThreadToTop(app: App): Promise<void> {
  */
 export async function clickUntilGone(app: App, scope: string, label: string): Promise<void> {
   const xpath = `${TAB_XPATH}${scope}`;
-  const target = await button(app, scope, label);
-  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
-  await target.click();
+  await clickStill(app, scope, label);
   await waitFor(async () => (await app.driver.findElements(By.xpath(xpath))).length === 0, {
     timeoutMs: 10_000,
     what: `${scope} to go after one click on ${label}`,
   });
+}
+
+/** Clicks the button `label` inside `scope` once it stands still: the thread may still be moving it. */
+export async function clickStill(app: App, scope: string, label: string): Promise<void> {
+  const target = await button(app, scope, label);
+  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
+  await target.click();
 }
 
 /** True when the element's box is the same over two display frames. */

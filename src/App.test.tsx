@@ -102,6 +102,35 @@ describe("App", () => {
     expect((screen.getByTestId("composer-send") as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it("a restarted agent's tab under a new id is the same tab: its draft and the interrupted answer stay", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    try {
+      await renderApp();
+      await emit({ type: "$tab_opened", tabId: "a", workspaceDir: "/w/a" });
+      await emit({ type: "$ready", tabId: "a" });
+      fireEvent.change(screen.getByTestId("composer-input"), { target: { value: "explain" } });
+      fireEvent.keyDown(screen.getByTestId("composer-input"), { key: "Enter" });
+      await emit({ type: "model.turn.started", tabId: "a", turn: 1, model: "m" });
+      await act(() => host.emit("rpc:exit", { code: 137 }));
+      expect(screen.getByTestId("agent-bar").textContent).toContain("Restarting it (try 1 of 3)");
+      fireEvent.change(screen.getByTestId("composer-input"), { target: { value: "typed while it was down" } });
+
+      await act(() => vi.advanceTimersByTimeAsync(500));
+      expect(host.spawnCalls).toBe(2);
+      await emit({ type: "$tab_opened", tabId: "n1", workspaceDir: "/w/a", active: true });
+      await emit({ type: "$ready", tabId: "n1" });
+      await act(() => vi.advanceTimersByTimeAsync(1000));
+      const tab = screen.getByTestId("tab-runtime");
+      expect(tab.dataset.tabId).toBe("n1");
+      expect((within(tab).getByTestId("composer-input") as HTMLTextAreaElement).value).toBe("typed while it was down");
+      expect(within(tab).getAllByTestId("message").map((m) => m.dataset.kind)).toEqual(["user", "assistant", "interrupted", "error"]);
+      expect(screen.queryByTestId("agent-bar")).toBeNull();
+      expect((within(tab).getByTestId("interrupted-retry") as HTMLButtonElement).disabled).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("closing and focusing tabs from the tab bar goes through the root", async () => {
     const controller = await renderApp();
     await emit({ type: "$tab_opened", tabId: "a" });

@@ -4,7 +4,7 @@
 // update offer sit above whichever of the two is shown.
 import { memo, useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { RootController } from "./root/controller";
-import type { TabMeta } from "./root/state";
+import type { AgentLink, TabMeta } from "./root/state";
 import { Splash, shouldShowSplash } from "./ui/frame/splash";
 import { StartupFailure } from "./ui/frame/startup-failure";
 import { TabRuntimeView } from "./ui/tab/tab-view";
@@ -48,10 +48,12 @@ export function App({ controller: given }: AppProps) {
         <div className="app-root" data-testid="app-root" style={{ height: "100%" }}>
           {root.tabs.map((tab) => (
             <TabSlot
-              key={tab.id}
+              // A tab that a restarted agent knows under a new id keeps its runtime.
+              key={tab.key ?? tab.id}
               tabId={tab.id}
               tabs={root.tabs}
               focusedTabId={root.focusedTabId}
+              agent={root.agent}
               controller={controller}
               layout={layout}
             />
@@ -70,6 +72,7 @@ const TabSlot = memo(function TabSlot(props: {
   tabId: string;
   tabs: TabMeta[];
   focusedTabId: string;
+  agent: AgentLink;
   controller: RootController;
   layout: TabLayout;
 }) {
@@ -88,6 +91,8 @@ const TabSlot = memo(function TabSlot(props: {
       focusedTabId={props.focusedTabId}
       setFocusedTabId={controller.focusTab}
       layout={props.layout}
+      agent={props.agent}
+      restartAgent={controller.restartAgent}
     />
   );
 });

@@ -341,6 +341,11 @@ export type SettingsEvent = EventBase & { type: "$settings" } & SettingsFields;
 export interface SessionsEvent extends EventBase {
   type: "$sessions";
   items: SessionInfo[];
+  /**
+   * The session the tab continues, null when none, absent when the agent does
+   * not say: a restarted agent is asked to continue it.
+   */
+  current?: string | null;
 }
 export interface SessionLoadedEvent extends EventBase {
   type: "$session_loaded";

@@ -95,7 +95,9 @@ export class TabAgent {
   // ---- pushed lists ---------------------------------------------------------
 
   pushSessions(): void {
-    this.svc.out.toTab(this.id, "$sessions", { items: this.svc.sessions.list(this.workspace) });
+    // `current` names the session this tab continues, so an interface that
+    // outlives a crash of this agent can ask the next one to continue it.
+    this.svc.out.toTab(this.id, "$sessions", { items: this.svc.sessions.list(this.workspace), current: this.sessionName ?? null });
   }
 
   pushSkills(): void {

@@ -55,6 +55,30 @@ describe("sessions on disk", () => {
     expect(lastSessions(a).map((s) => s.name).sort()).toEqual(["desktop-202501310945", "desktop-202501310945-2"]);
   });
 
+  it("names the session each tab continues, so an interface can ask a new agent to continue it", async () => {
+    const { start } = setup();
+    const a = start();
+    await a.ready();
+    const current = () => [...a.events].reverse().find((e) => e.type === "$sessions" && e.tabId === "tab-1")!.current;
+    expect(current()).toBeNull();
+    await chat(a, "hello");
+    expect(current()).toBe("desktop-202501310945");
+    let m = a.mark();
+    a.send({ cmd: "tab_open" });
+    await a.waitType("$balance", m, "tab-2");
+    // Another tab of the workspace hears of the new list with its own (no) session.
+    expect([...a.events].reverse().find((e) => e.type === "$sessions" && e.tabId === "tab-2")!.current).toBeNull();
+    a.tab("tab-1", "new_chat");
+    await chat(a, "second");
+    expect(current()).toBe("desktop-202501310945-2");
+    m = a.mark();
+    a.tab("tab-1", "session_load", { name: "desktop-202501310945" });
+    await a.waitType("$session_loaded", m);
+    a.tab("tab-1", "session_rename", { name: "desktop-202501310945", title: "t" });
+    await a.waitType("$sessions", m, "tab-1");
+    expect(current()).toBe("desktop-202501310945");
+  });
+
   it("keeps every tab of the workspace up to date", async () => {
     const { start } = setup();
     const a = start();

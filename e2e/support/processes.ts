@@ -72,3 +72,23 @@ export function residentKiB(pid: number): number {
 export function processName(pid: number): string | null {
   return readProc(pid)?.name ?? null;
 }
+
+/**
+ * The agent processes of one app, found by the private home it gave the
+ * stand-in (a fixture agent that runs the stand-in is found the same way):
+ * node processes whose environment holds that VELDRANE_SIM_HOME.
+ */
+export function agentPids(simHome: string): number[] {
+  const pids: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readProc(Number(entry))?.name !== "node") continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      if (environ.includes(`VELDRANE_SIM_HOME=${simHome}`)) pids.push(Number(entry));
+    } catch {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  return pids.filter(isAlive);
+}

@@ -1,7 +1,9 @@
 // The root of the interface outside React: starts the agent, routes every
 // agent event to its tab, batches streamed text per frame, and keeps the tab
 // list and focus. App renders what it publishes; tab runtimes register their
-// action sinks with it.
+// action sinks with it. When the agent ends while tabs are open it is started
+// again (by itself within the restart guard, else by the user) and the tabs
+// it announces are matched to the open ones.
 
 import { invoke, listen, type Unlisten } from "../host/bridge";
 import { parseEventLine, type IncomingEvent } from "../protocol";
@@ -12,9 +14,14 @@ import { DeltaBatcher } from "./delta-batcher";
 import { DispatchRegistry, type ActionSink } from "./dispatch-registry";
 import { animationFrames, type FrameScheduler } from "./frame-scheduler";
 import { rootKeyCommand } from "./keys";
+import { matchTabs, type TabAnnouncement } from "./match-tabs";
 import { pushRecentLine } from "./recent-lines";
-import { cycleFocus, initialRootState, reduceRoot, type RootAction, type RootState } from "./state";
+import { decideRestart, recentRestarts } from "./restart-policy";
+import { cycleFocus, initialRootState, reduceRoot, type AgentLink, type RootAction, type RootState } from "./state";
 import { sendLine, sendRootCommand } from "./send-command";
+
+/** How long after a restarted agent's last announcement of a tab unknown to us the open tabs are matched. */
+export const RESYNC_SETTLE_MS = 1000;
 
 export type RegisterDispatch = (tabId: string, sink: ActionSink | null) => void;
 
@@ -22,6 +29,18 @@ export type RegisterDispatch = (tabId: string, sink: ActionSink | null) => void;
 interface StartupRun {
   cancelled: boolean;
   unlisten: Unlisten[];
+}
+
+/**
+ * The announcements of a restarted agent until every open tab is accounted
+ * for: tabs announced under ids we do not know wait here, since an id of ours
+ * announced later wins over a match by workspace.
+ */
+interface Resync {
+  /** Open tabs not announced yet. */
+  waiting: Set<string>;
+  parked: TabAnnouncement[];
+  timer: ReturnType<typeof setTimeout> | undefined;
 }
 
 export class RootController {
@@ -35,6 +54,22 @@ export class RootController {
   /** What the failure screen leads with; its detail lines are rebuilt from it as error output arrives. */
   private failureHead: unknown = null;
   private run: StartupRun | null = null;
+
+  // The agent's life. `agentGone`: none runs (it ended, or we stopped it) and
+  // no new one is started yet, so lines that still arrive are the old one's.
+  private agentGone = false;
+  private startedAt = Date.now();
+  /** The running agent has announced a tab: it got through its own start. */
+  private cameUp = false;
+  private autoRestarts: number[] = [];
+  private restartTimer: ReturnType<typeof setTimeout> | undefined;
+  /** Counts restarts, so a superseded one gives up. */
+  private restartSeq = 0;
+  /** A restart is stopping or starting the agent right now. */
+  private restarting = false;
+  /** Since the first restart a re-announced tab no longer takes the focus: the user's focus stands. */
+  private restarted = false;
+  private resync: Resync | null = null;
 
   constructor(frames: FrameScheduler = animationFrames) {
     this.batcher = new DeltaBatcher(
@@ -60,9 +95,11 @@ export class RootController {
     this.cancelRun();
     const run: StartupRun = { cancelled: false, unlisten: [] };
     this.run = run;
-    this.stderr = [];
-    this.failureHead = null;
+    this.newAgent();
+    this.autoRestarts = [];
+    this.restarted = false;
     this.update({ t: "failure", failure: null });
+    this.setAgent({ status: "starting" });
     void this.startup(run);
   };
 
@@ -77,6 +114,10 @@ export class RootController {
   };
 
   private cancelRun(): void {
+    clearTimeout(this.restartTimer);
+    this.endResync();
+    this.restarting = false;
+    this.restartSeq++;
     const run = this.run;
     if (run === null) return;
     run.cancelled = true;
@@ -125,6 +166,8 @@ export class RootController {
   // --- host events ----------------------------------------------------------
 
   private onEventPayload(payload: unknown): void {
+    // The last lines of an agent that is gone: its tabs already count it as ended.
+    if (this.agentGone) return;
     const data = (payload as { data?: unknown } | null)?.data;
     const event = typeof data === "string" ? parseEventLine(data) : undefined;
     if (event === undefined) {
@@ -140,9 +183,7 @@ export class RootController {
     switch (event.type) {
       case "$tab_opened":
         if (tabId === undefined) return;
-        this.closedTabs.delete(tabId);
-        this.registry.announce(tabId);
-        this.update({ t: "tab_opened", id: tabId, workspaceDir: event.workspaceDir, active: event.active });
+        this.onTabOpened(tabId, event.workspaceDir, event.active);
         return;
       case "$tab_closed":
         if (tabId === undefined) return;
@@ -176,6 +217,59 @@ export class RootController {
     this.registry.deliver(tabId, toAction(event));
   }
 
+  private onTabOpened(tabId: string, workspaceDir: string | undefined, active: boolean | undefined): void {
+    this.closedTabs.delete(tabId);
+    this.registry.announce(tabId);
+    if (!this.cameUp) {
+      this.cameUp = true;
+      this.setAgent({ status: "online" });
+    }
+    const known = this.state.tabs.some((tab) => tab.id === tabId);
+    const resync = this.resync;
+    if (resync !== null && !known && resync.waiting.size > 0) {
+      if (!resync.parked.some((tab) => tab.id === tabId)) resync.parked.push({ id: tabId, workspaceDir });
+      this.settleLater(resync);
+      return;
+    }
+    // After a restart the agent's idea of the focused tab may be older than the user's.
+    const keepFocus = this.restarted && (known || resync !== null);
+    this.update({ t: "tab_opened", id: tabId, workspaceDir, active: keepFocus ? undefined : active });
+    if (resync === null) return;
+    resync.waiting.delete(tabId);
+    if (resync.waiting.size === 0) this.finishResync();
+    else this.settleLater(resync);
+  }
+
+  /** The agent announces its tabs in one burst: a pause in it means it is done. */
+  private settleLater(resync: Resync): void {
+    clearTimeout(resync.timer);
+    resync.timer = setTimeout(() => this.finishResync(), RESYNC_SETTLE_MS);
+  }
+
+  /** Every open tab is announced, or the agent said all it will: match what is left. */
+  private finishResync(): void {
+    const resync = this.resync;
+    if (resync === null) return;
+    this.endResync();
+    const open = this.state.tabs
+      .filter((tab) => resync.waiting.has(tab.id))
+      .map((tab): TabAnnouncement => ({ id: tab.id, workspaceDir: tab.workspaceDir }));
+    const match = matchTabs(open, resync.parked);
+    // The runtime re-registers under its new id and receives what was held for it.
+    for (const { openId, agentId } of match.pairs) this.update({ t: "tab_rekey", from: openId, to: agentId });
+    for (const tab of match.added) this.update({ t: "tab_opened", id: tab.id, workspaceDir: tab.workspaceDir });
+    for (const id of match.lost) this.update({ t: "tab_lost", id });
+    const focused = this.state.tabs.find((tab) => tab.id === this.state.focusedTabId);
+    // The new agent remembers the focused tab for its next start.
+    if (focused !== undefined && !focused.lost) sendRootCommand({ cmd: "tab_activate", tabId: focused.id });
+  }
+
+  private endResync(): void {
+    if (this.resync === null) return;
+    clearTimeout(this.resync.timer);
+    this.resync = null;
+  }
+
   private onStderr(payload: unknown): void {
     const data = (payload as { data?: unknown } | null)?.data;
     const line = typeof data === "string" ? data : String(data ?? "");
@@ -183,16 +277,108 @@ export class RootController {
     if (this.state.failure !== null) {
       this.update({ t: "failure", failure: coerceStartupFailure(this.failureHead, this.stderr) });
     }
+    const agent = this.state.agent;
+    if (agent.status === "stopped") this.setAgent({ ...agent, details: this.details(this.failureHead) });
     console.warn("[veldrane stderr]", line);
   }
 
   private onExit(payload: unknown): void {
+    // An agent we stopped ourselves, or already counted as ended.
+    if (this.agentGone) return;
+    this.agentGone = true;
+    this.endResync();
     const raw = (payload as { code?: unknown } | null)?.code;
     const code = typeof raw === "number" ? raw : null;
+    const exitText = `veldrane exited (code ${code ?? "?"})`;
     this.batcher.flushAll((id) => this.registry.hasSink(id));
-    const live = this.registry.registeredTabs();
-    if (live.length === 0) this.showFailure(`veldrane exited (code ${code ?? "?"})`);
-    for (const id of live) this.registry.deliver(id, { t: "rpc_exit", code });
+    const tabs = this.state.tabs.map((tab) => tab.id);
+    if (tabs.length === 0) {
+      this.showFailure(exitText);
+      return;
+    }
+    // A tab whose runtime has not registered yet hears of it when it does.
+    for (const id of tabs) this.registry.deliver(id, { t: "rpc_exit", code });
+
+    const now = Date.now();
+    const decision = decideRestart({ now, startedAt: this.startedAt, cameUp: this.cameUp, autoRestarts: this.autoRestarts });
+    this.autoRestarts = recentRestarts(this.autoRestarts, now);
+    this.failureHead = exitText;
+    if (decision.kind === "manual") {
+      this.setAgent({ status: "stopped", reason: decision.reason, details: this.details(exitText) });
+      return;
+    }
+    this.autoRestarts.push(now);
+    this.setAgent({ status: "restarting", attempt: decision.attempt });
+    this.restartTimer = setTimeout(() => void this.spawnAgain(), decision.delayMs);
+  }
+
+  /** What a stopped agent's notice shows: its end, then its last error output. */
+  private details(head: unknown): string[] {
+    return coerceStartupFailure(head, this.stderr).details;
+  }
+
+  private setAgent(agent: AgentLink): void {
+    this.update({ t: "agent", agent });
+  }
+
+  /** From here on lines and an end belong to an agent about to start; its error output starts empty. */
+  private newAgent(): void {
+    this.stderr = [];
+    this.failureHead = null;
+    this.agentGone = false;
+    this.startedAt = Date.now();
+    this.cameUp = false;
+  }
+
+  /** Starts a new agent for the open tabs and asks it to announce them. */
+  private async spawnAgain(): Promise<void> {
+    const run = this.run;
+    if (run === null) return;
+    clearTimeout(this.restartTimer);
+    const seq = ++this.restartSeq;
+    const stale = () => this.run !== run || seq !== this.restartSeq;
+    this.restarting = true;
+    this.restarted = true;
+    this.newAgent();
+    this.endResync();
+    this.resync = { waiting: new Set(this.state.tabs.map((tab) => tab.id)), parked: [], timer: undefined };
+    if (this.state.agent.status !== "restarting") this.setAgent({ status: "restarting", attempt: 0 });
+    try {
+      await invoke("rpc_spawn");
+      if (stale()) return;
+      await sendLine(serializeRootCommand({ cmd: "desktop_resync" }));
+    } catch (error) {
+      if (stale()) return;
+      console.error("rpc_spawn failed", error);
+      this.agentGone = true;
+      this.endResync();
+      this.failureHead = error;
+      this.setAgent({ status: "stopped", reason: "spawn_failed", details: this.details(error) });
+    } finally {
+      if (!stale()) this.restarting = false;
+    }
+  }
+
+  private async restartByUser(): Promise<void> {
+    if (this.run === null || this.restarting) return;
+    // The user has taken over: the guard starts afresh.
+    this.autoRestarts = [];
+    clearTimeout(this.restartTimer);
+    if (!this.agentGone) {
+      // A running agent (one that stalls): stopped the host's way first. The
+      // host announces no end for an agent it stops, so the tabs hear it here.
+      this.agentGone = true;
+      this.restarting = true;
+      this.endResync();
+      this.batcher.flushAll((id) => this.registry.hasSink(id));
+      for (const tab of this.state.tabs) this.registry.deliver(tab.id, { t: "agent_stopped" });
+      this.setAgent({ status: "restarting", attempt: 0 });
+      const seq = ++this.restartSeq;
+      await invoke("rpc_kill").catch((error: unknown) => console.error("rpc_kill failed", error));
+      if (seq !== this.restartSeq) return;
+    }
+    this.setAgent({ status: "restarting", attempt: 0 });
+    await this.spawnAgain();
   }
 
   // --- operations for views (stable functions) ------------------------------
@@ -206,10 +392,26 @@ export class RootController {
     sendRootCommand({ cmd: "tab_open" });
   };
 
-  /** Asks the agent to close a tab; the last tab is never closed. It leaves the list on `$tab_closed`. */
+  /**
+   * Asks the agent to close a tab; the last tab is never closed. It leaves the
+   * list on `$tab_closed`, except a lost tab, which no agent knows.
+   */
   closeTab = (tabId: string): void => {
-    if (this.state.tabs.length <= 1 || !this.state.tabs.some((tab) => tab.id === tabId)) return;
+    const tab = this.state.tabs.find((t) => t.id === tabId);
+    if (this.state.tabs.length <= 1 || tab === undefined) return;
+    if (tab.lost) {
+      this.closedTabs.add(tabId);
+      this.registry.forget(tabId);
+      this.batcher.drop(tabId);
+      this.update({ t: "tab_closed", id: tabId });
+      return;
+    }
     sendRootCommand({ cmd: "tab_close", tabId });
+  };
+
+  /** "Restart agent": a new agent now, whether the old one ended or hangs. */
+  restartAgent = (): void => {
+    void this.restartByUser();
   };
 
   closeFocusedTab = (): void => {

@@ -1,5 +1,5 @@
 import type { RegisterDispatch } from "./controller";
-import type { TabMeta } from "./state";
+import type { AgentLink, TabMeta } from "./state";
 
 /** What the root hands every tab runtime. */
 export interface TabRuntimeProps {
@@ -17,4 +17,8 @@ export interface TabRuntimeProps {
   tabs: readonly TabMeta[];
   focusedTabId: string;
   setFocusedTabId: (tabId: string) => void;
+  /** The agent process as the root sees it; absent where there is no root (some tests). */
+  agent?: AgentLink;
+  /** "Restart agent": stops the agent if it still runs and starts a new one. */
+  restartAgent?: () => void;
 }

@@ -10,7 +10,7 @@ import { createTabStore, type TabStore } from "./tab-store";
 export function useTabStore(tabId: string, registerDispatch: RegisterDispatch): [State, TabStore] {
   const [store] = useState(createTabStore);
   useEffect(() => {
-    registerDispatch(tabId, store.dispatch);
+    registerDispatch(tabId, store.deliver);
     return () => registerDispatch(tabId, null);
   }, [tabId, registerDispatch, store]);
   const state = useSyncExternalStore(store.subscribe, store.getState);

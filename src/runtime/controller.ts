@@ -17,6 +17,9 @@ import { createToastStore, type ToastStore } from "../ui/common/toast-store";
 import { windowSurfaces, type SurfaceStack } from "../ui/common/surface-stack";
 import { JobsPoller } from "./jobs-poller";
 import { interpretSend } from "./send-intent";
+import { readStallSeconds } from "./stall-limit";
+import { StallWatch } from "./stall-watch";
+import { totalPending, approvalSnapshotOf } from "./notifications";
 import { tabKeyCommand } from "./keys";
 import type { TabLayout } from "./layout";
 import { TabNotifier } from "./notifier";
@@ -39,6 +42,8 @@ export interface TabControllerInputs {
   closeTab: (tabId: string) => void;
   setFocusedTabId: (tabId: string) => void;
   layout?: TabLayout;
+  /** The root's restart of the agent; absent where no root can restart one. */
+  restartAgent?: () => void;
 }
 
 export interface TabControllerDeps {
@@ -48,6 +53,8 @@ export interface TabControllerDeps {
   permissionMark?: PermissionRequestMark;
   /** The surfaces whose Escape comes before the tab's. */
   surfaces?: SurfaceStack;
+  /** The stall limit in milliseconds; the stored setting by default. */
+  stallLimitMs?: () => number;
 }
 
 function errorText(error: unknown): string {
@@ -87,6 +94,7 @@ export class TabController {
   private readonly surfaces: SurfaceStack;
   private readonly jobs: JobsPoller;
   private readonly notifier: TabNotifier;
+  private readonly stall: StallWatch;
 
   constructor(
     private readonly store: TabStore,
@@ -106,6 +114,10 @@ export class TabController {
       now: this.now,
       permissionMark: deps.permissionMark,
     });
+    this.stall = new StallWatch((since) => this.uiDispatch({ t: "stalled", since }), {
+      now: this.now,
+      limitMs: deps.stallLimitMs ?? (() => readStallSeconds() * 1000),
+    });
     this.ops = this.createOperations();
   }
 
@@ -116,15 +128,19 @@ export class TabController {
     this.attached = true;
     const offState = this.store.subscribe(this.onStateChange);
     const offUi = this.ui.subscribe(this.syncJobs);
+    const offDelivery = this.store.subscribeDelivery(() => this.stall.activity());
     // Whatever arrived before (held events replayed at registration) is reacted to now.
     this.onStateChange();
     this.notifier.evaluate(this.store.getState());
     this.syncJobs();
+    this.syncStall(this.store.getState());
     return () => {
       this.attached = false;
       offState();
       offUi();
+      offDelivery();
       this.jobs.stop();
+      this.stall.dispose();
     };
   }
 
@@ -206,19 +222,34 @@ export class TabController {
       this.uiDispatch({ t: "busy_since", at: null });
       // The request has ended: an abort can no longer give it back.
       this.setAbortCandidate(null);
-      if (this.focused) this.command({ cmd: "jobs_list" });
+      // No agent to ask while the tab is offline; a new one pushes its jobs itself.
+      if (this.focused && !next.offline) this.command({ cmd: "jobs_list" });
     }
     if (next.retryNonce !== previous.retryNonce && next.retryNonce > 0 && next.retryText) {
       this.ops.setDraft(next.retryText);
       this.ops.focusComposer();
     }
     this.notifier.evaluate(next);
+    this.syncStall(next);
+    // A new agent is ready for a tab whose agent ended: it is asked to continue
+    // the tab's session before anything queued goes out.
+    if (previous.offline && !next.offline && next.ready && next.currentSession !== undefined) {
+      const name = next.currentSession;
+      this.dispatch({ t: "restore_session", name });
+      this.command({ cmd: "session_load", name });
+    }
     // Last, so a queued send records its own candidate after the old one is gone.
     if (next.ready && !next.busy && next.queuedSends.length > 0) {
       const text = next.queuedSends[0];
       this.dispatch({ t: "shift_queued_send" });
       this.send(text);
     }
+  }
+
+  /** The turn waits on the agent: busy, and no approval waits on the user. */
+  private syncStall(state: State): void {
+    if (!this.attached) return;
+    this.stall.setWatching(state.busy && state.ready && totalPending(approvalSnapshotOf(state)) === 0);
   }
 
   private readonly syncJobs = (): void => {
@@ -445,6 +476,14 @@ export class TabController {
         this.flash(t("app.toast.copiedMd"));
       },
       exportConversation: () => this.exportConversation(),
+      retryInterrupted: (id) => {
+        const state = this.store.getState();
+        const mark = state.messages.find((m) => m.kind === "interrupted" && m.id === id);
+        if (mark?.kind !== "interrupted" || mark.retried || mark.text === "" || !state.ready || state.busy) return;
+        act({ t: "retry_interrupted", id });
+        this.send(mark.text);
+      },
+      restartAgent: () => this.inputs.restartAgent?.(),
       copyLastReply: () => {
         const text = lastReplyText(this.store.getState());
         if (text === "") return false;

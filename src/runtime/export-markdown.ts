@@ -46,6 +46,7 @@ function messageMarkdown(message: ChatMessage, userLabel: string, labels: Export
       return `### Error\n\n${message.message}`;
     case "status":
     case "warning":
+    case "interrupted":
       return "";
   }
 }

@@ -55,7 +55,8 @@ export class TabNotifier {
     this.memory = step.memory;
 
     // Most changes can produce nothing; only those that might are worth asking the window about.
-    const turnEnded = step.wasBusy && !state.busy && step.busyDurationMs >= COMPLETION_NOTIFY_MIN_MS;
+    // A turn cut short by the agent's end is no completed task.
+    const turnEnded = step.wasBusy && !state.busy && !state.offline && step.busyDurationMs >= COMPLETION_NOTIFY_MIN_MS;
     const approvalAdded = totalPending(snapshot) > totalPending(step.previous);
     if (!turnEnded && !approvalAdded) return;
 

@@ -52,6 +52,10 @@ export interface TabOperations {
   exportConversation(): Promise<void>;
   /** Copies the last assistant reply's text; true when there was text to copy. */
   copyLastReply(): boolean;
+  /** Sends the request of an interrupted turn again (the notice's Retry). */
+  retryInterrupted(id: string): void;
+  /** Stops the agent if it still runs and starts a new one for every tab. */
+  restartAgent(): void;
 
   // --- approvals --------------------------------------------------------
   answerConfirm(id: number, response: ConfirmationChoice): void;

@@ -29,6 +29,8 @@ export interface TabUiState {
   abortCandidate: string | null;
   /** When the current busy period began (epoch ms), null while idle; the composer's clock counts from it. */
   busySince: number | null;
+  /** When the agent last said anything to a turn that has heard nothing since for the stall limit; null otherwise. */
+  stalledSince: number | null;
 }
 
 export const initialTabUiState: TabUiState = {
@@ -42,12 +44,14 @@ export const initialTabUiState: TabUiState = {
   contextPanelCollapsed: false,
   abortCandidate: null,
   busySince: null,
+  stalledSince: null,
 };
 
 export type TabUiAction =
   | { t: "set_draft"; draft: string }
   | { t: "set_abort_candidate"; candidate: string | null }
   | { t: "busy_since"; at: number | null }
+  | { t: "stalled"; since: number | null }
   | { t: "workspace_popover"; open: boolean; anchor?: PopoverAnchor | null }
   | { t: "settings_dialog"; open: boolean; page?: SettingsPage }
   | { t: "jobs"; open: boolean }
@@ -65,6 +69,8 @@ export function reduceTabUi(state: TabUiState, action: TabUiAction): TabUiState 
       return state.abortCandidate === action.candidate ? state : { ...state, abortCandidate: action.candidate };
     case "busy_since":
       return state.busySince === action.at ? state : { ...state, busySince: action.at };
+    case "stalled":
+      return state.stalledSince === action.since ? state : { ...state, stalledSince: action.since };
     case "workspace_popover": {
       const anchor = action.open ? (action.anchor ?? null) : state.workspacePopover.anchor;
       if (state.workspacePopover.open === action.open && state.workspacePopover.anchor === anchor) return state;

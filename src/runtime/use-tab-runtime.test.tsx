@@ -5,6 +5,8 @@ import type { PermissionRequestMark } from "./notifications";
 import type { IncomingEvent, SettingsFields, SkillInfo } from "../protocol";
 import type { ActionSink } from "../root/dispatch-registry";
 import type { TabMeta } from "../root/state";
+import type { Action } from "../state";
+import { STALL_LIMIT_KEY } from "./stall-limit";
 import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "../test-support/runtime-host";
 import { windowSurfaces } from "../ui/common/surface-stack";
 import type { TabOperations } from "./operations";
@@ -54,9 +56,18 @@ function mount(tabId = "t1", focused = true, tabs: TabMeta[] = [{ id: tabId, wor
   const view = renderHook((p: TabRuntimeInputs) => useTabRuntime(p, { permissionMark: mark }), { initialProps: props });
   const emit = (event: Record<string, unknown>) =>
     act(() => sink!({ t: "incoming", event: { tabId, ...event } as IncomingEvent }));
+  const deliver = (action: Action) => act(() => sink!(action));
   const rt = () => view.result.current;
   const ops = (): TabOperations => view.result.current.ops;
-  return { view, rt, ops, emit, props, rerender: (patch: Partial<TabRuntimeInputs>) => view.rerender({ ...props, ...patch }) };
+  return {
+    view,
+    rt,
+    ops,
+    emit,
+    deliver,
+    props,
+    rerender: (patch: Partial<TabRuntimeInputs>) => view.rerender({ ...props, ...patch }),
+  };
 }
 
 /** A tab that is ready, has its settings and one skill, and has sent nothing yet. */
@@ -721,5 +732,98 @@ describe("desktop notifications", () => {
     emit({ type: "$turn_complete" });
     await act(flushPromises);
     expect(host.callsOf("window.isFocused")).toEqual([]);
+  });
+});
+
+describe("when the agent ends under the tab", () => {
+  /** A tab in the middle of streaming an answer to "explain" in session desktop-1. */
+  function streaming() {
+    const tab = mountReady();
+    tab.emit({ type: "$sessions", items: [], current: "desktop-1" });
+    act(() => tab.ops().send("explain"));
+    tab.emit({ type: "model.turn.started", turn: 1, model: "m" });
+    tab.deliver({ t: "batch_delta", items: [{ turn: 1, channel: "content", text: "Half an ans" }] });
+    host.lines.length = 0;
+    return tab;
+  }
+
+  it("keeps the draft and the queue through the outage, asks the next agent to continue the session, then sends the queue", () => {
+    const tab = streaming();
+    tab.deliver({ t: "rpc_exit", code: 137 });
+    act(() => tab.ops().setDraft("typed while it was down"));
+    act(() => tab.ops().enqueueSend("sent while it was down"));
+    expect(tab.rt().ui.draft).toBe("");
+    act(() => tab.ops().setDraft("typed while it was down"));
+    expect(host.lines).toEqual([]);
+
+    tab.emit({ type: "$sessions", items: [], current: null });
+    tab.emit({ type: "$ready" });
+    expect(parsed()).toEqual([
+      { tabId: "t1", cmd: "session_load", name: "desktop-1" },
+      { tabId: "t1", cmd: "user_input", text: "sent while it was down" },
+    ]);
+    const before = tab.rt().state.messages;
+    tab.emit({ type: "$session_loaded", name: "desktop-1", messages: [{ kind: "user", text: "explain" }], carryover: { totalCostUsd: 0, cacheHitTokens: 0, cacheMissTokens: 0 } });
+    expect(tab.rt().state.messages).toBe(before);
+    expect(tab.rt().state).toMatchObject({ currentSession: "desktop-1", busy: true, offline: false });
+    expect(tab.rt().ui.draft).toBe("typed while it was down");
+  });
+
+  it("Retry sends the interrupted request again once a new agent is ready, leaving the draft alone", () => {
+    const tab = streaming();
+    tab.deliver({ t: "rpc_exit", code: 137 });
+    const mark = tab.rt().state.messages.find((m) => m.kind === "interrupted")!;
+    act(() => tab.ops().retryInterrupted(mark.id));
+    expect(userInputs()).toEqual([]);
+    tab.emit({ type: "$ready" });
+    tab.emit({ type: "$session_loaded", name: "desktop-1", messages: [], carryover: { totalCostUsd: 0, cacheHitTokens: 0, cacheMissTokens: 0 } });
+    act(() => tab.ops().setDraft("my next question"));
+    act(() => tab.ops().retryInterrupted(mark.id));
+    expect(userInputs()).toEqual(["explain"]);
+    expect(tab.rt().ui.draft).toBe("my next question");
+    expect(tab.rt().state.messages.find((m) => m.kind === "interrupted")).toMatchObject({ retried: true });
+  });
+
+  it("Restart agent goes to the root", () => {
+    const tab = mountReady();
+    const restartAgent = vi.fn();
+    tab.rerender({ restartAgent });
+    act(() => tab.ops().restartAgent());
+    expect(restartAgent).toHaveBeenCalledOnce();
+  });
+});
+
+describe("a turn that hears nothing", () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
+    localStorage.setItem(STALL_LIMIT_KEY, "2");
+  });
+  afterEach(() => localStorage.removeItem(STALL_LIMIT_KEY));
+
+  it("is marked after the stall limit, and any word of the agent lifts the mark", () => {
+    const { ops, emit, rt } = mountReady();
+    act(() => ops().send("go"));
+    const sentAt = Date.now();
+    act(() => vi.advanceTimersByTime(1999));
+    expect(rt().ui.stalledSince).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(rt().ui.stalledSince).toBe(sentAt);
+    // Even an event that changes nothing in the state is a sign of life.
+    emit({ type: "status" });
+    expect(rt().ui.stalledSince).toBeNull();
+  });
+
+  it("is not a stall while an approval waits for the user, nor after the turn", () => {
+    const { ops, emit, rt } = mountReady();
+    act(() => ops().send("go"));
+    emit({ type: "$confirm_required", id: 1, kind: "run_command", command: "ls", prompt: { kind: "shell", tone: "warn", title: "t", subtitle: "ls", actions: [] } });
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(rt().ui.stalledSince).toBeNull();
+    act(() => ops().answerConfirm(1, { type: "run_once" }));
+    act(() => vi.advanceTimersByTime(2000));
+    expect(rt().ui.stalledSince).not.toBeNull();
+    emit({ type: "$turn_complete" });
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(rt().ui.stalledSince).toBeNull();
   });
 });

@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useState, useSyncExternalStore } f
 import { useLang } from "../i18n";
 import type { EditMode, ReasoningEffort } from "../protocol";
 import type { TabRuntimeProps } from "../root/runtime-props";
+import { agentConnection, type AgentConnection, type AgentLink } from "../root/state";
 import { useTabStore } from "../root/use-tab-store";
 import { sessionTitle } from "./session-title";
 import type { State } from "../state";
@@ -48,11 +49,21 @@ export interface TabRuntime {
   layout?: TabLayout;
   /** Gives the controller the tab's root element, where an unregistered composer is found. */
   setRootElement: (element: HTMLElement | null) => void;
+  /** The agent process: running, restarting, or stopped with its last words. */
+  agent: AgentLink;
+  /** For the status bar's dot: "offline" while the agent is down or restarting. */
+  connection: AgentConnection;
+  /** A restarted agent did not bring this tab back; it can only be read and closed. */
+  lost: boolean;
 }
+
+const ONLINE: AgentLink = { status: "online" };
 
 export function useTabRuntime(props: TabRuntimeInputs, deps?: TabControllerDeps): TabRuntime {
   const [state, store] = useTabStore(props.tabId, props.registerDispatch);
-  const metaWorkspace = props.tabs.find((tab) => tab.id === props.tabId)?.workspaceDir;
+  const meta = props.tabs.find((tab) => tab.id === props.tabId);
+  const metaWorkspace = meta?.workspaceDir;
+  const agent = props.agent ?? ONLINE;
   const inputs: TabControllerInputs = {
     tabId: props.tabId,
     focused: props.focused,
@@ -62,6 +73,7 @@ export function useTabRuntime(props: TabRuntimeInputs, deps?: TabControllerDeps)
     closeTab: props.closeTab,
     setFocusedTabId: props.setFocusedTabId,
     layout: props.layout,
+    restartAgent: props.restartAgent,
   };
   const [controller] = useState(() => new TabController(store, inputs, deps));
 
@@ -103,5 +115,8 @@ export function useTabRuntime(props: TabRuntimeInputs, deps?: TabControllerDeps)
     contextPanelCollapsed: props.layout?.contextPanelCollapsed ?? ui.contextPanelCollapsed,
     layout: props.layout,
     setRootElement: controller.setRootElement,
+    agent,
+    connection: agentConnection(agent),
+    lost: meta?.lost === true,
   };
 }

@@ -65,6 +65,18 @@ const cases: Case[] = [
     after: { ready: false, needsSetup: true },
   },
   {
+    name: "$ready of a new agent ends the outage, keeping the queue and the conversation",
+    before: { offline: true, queuedSends: ["typed meanwhile"], messages: [user(1)] },
+    event: ev({ type: "$ready" }),
+    after: { ready: true, offline: false },
+  },
+  {
+    name: "$needs_setup of a new agent ends the outage too",
+    before: { offline: true },
+    event: ev({ type: "$needs_setup" }),
+    after: { needsSetup: true, offline: false },
+  },
+  {
     name: "$turn_complete voids every open request but keeps the running plan",
     before: {
       busy: true,
@@ -177,6 +189,45 @@ const cases: Case[] = [
     before: {},
     event: ev({ type: "$sessions", items: [{ name: "desktop-202401010101", messageCount: 2, mtime: "2024-01-01" }] }),
     after: { sessions: [{ name: "desktop-202401010101", messageCount: 2, mtime: "2024-01-01" }] },
+  },
+  {
+    name: "$sessions naming the session the tab continues makes it the current one",
+    before: {},
+    event: ev({ type: "$sessions", items: [], current: "desktop-202401010101" }),
+    after: { currentSession: "desktop-202401010101" },
+  },
+  {
+    name: "$sessions saying the tab continues no session forgets the current one",
+    before: { currentSession: "desktop-1" },
+    event: ev({ type: "$sessions", items: [], current: null }),
+    after: { currentSession: undefined },
+  },
+  {
+    name: "$sessions without a word on the current session leaves it",
+    before: { currentSession: "desktop-1" },
+    event: ev({ type: "$sessions", items: [] }),
+    after: {},
+  },
+  {
+    name: "$sessions of an agent that has not continued the session yet (outage) leaves it",
+    before: { currentSession: "desktop-1", offline: true },
+    event: ev({ type: "$sessions", items: [], current: null }),
+    after: {},
+  },
+  {
+    name: "$sessions during a restore leaves it",
+    before: { currentSession: "desktop-1", restoringSession: "desktop-1" },
+    event: ev({ type: "$sessions", items: [], current: null }),
+    after: {},
+  },
+  {
+    name: "$error ends a restore under way",
+    before: { currentSession: "desktop-1", restoringSession: "desktop-1" },
+    event: ev({ type: "$error", message: "session_load: no session named \"desktop-1\"" }),
+    after: {
+      restoringSession: undefined,
+      messages: [{ kind: "error", message: "session_load: no session named \"desktop-1\"", id: ERROR_ID, recoverable: false }],
+    },
   },
   {
     name: "$session_import_sources",
@@ -678,6 +729,26 @@ describe("$session_loaded", () => {
       cacheMissTokens: 40,
       totalCompletionTokens: 0,
     });
+  });
+
+  it("of the session a restarted agent was asked to continue keeps the screen, the queue and the totals", () => {
+    const before = stateWith({
+      busy: true,
+      currentSession: "desktop-202401020304",
+      restoringSession: "desktop-202401020304",
+      queuedSends: ["q"],
+      messages: [user(1), assistant(1, [{ kind: "text", text: "on screen" }], false)],
+      usage: { ...zeroUsage(), totalCostUsd: 0.7 },
+    });
+    expect(applyIncoming(before, loaded)).toEqual({ ...before, restoringSession: undefined });
+  });
+
+  it("of another session than the one being restored loads it and ends the restore", () => {
+    const before = stateWith({ restoringSession: "desktop-other", messages: [user(1)] });
+    const next = applyIncoming(before, loaded);
+    expect(next.restoringSession).toBeUndefined();
+    expect(next.currentSession).toBe("desktop-202401020304");
+    expect(next.messages).toHaveLength(4);
   });
 
   it("a loaded conversation continues with the next turn after its highest one", () => {

@@ -36,9 +36,9 @@ export function applyIncoming(state: State, event: IncomingEvent): State {
       return { ...state, busy: true, messages: [...state.messages, message] };
     }
     case "$ready":
-      return { ...state, ready: true, needsSetup: false };
+      return { ...state, ready: true, needsSetup: false, offline: false };
     case "$needs_setup":
-      return { ...state, needsSetup: true, ready: false };
+      return { ...state, needsSetup: true, ready: false, offline: false };
     case "$turn_complete":
       return { ...withoutPendingRequests(state), busy: false, activeSkill: null };
 
@@ -125,7 +125,7 @@ export function applyIncoming(state: State, event: IncomingEvent): State {
       };
 
     case "$sessions":
-      return { ...state, sessions: asList(event.items) };
+      return applySessions(state, event);
     case "$session_import_sources":
       return { ...state, externalImportSources: asList(event.apps) };
     case "$session_import_result": {
@@ -186,11 +186,12 @@ export function applyIncoming(state: State, event: IncomingEvent): State {
     case "$session_loaded":
       return applySessionLoaded(state, event);
     case "$session_empty":
-      return appendError(state, sessionEmptyText(event.name, event.sizeBytes), false);
+      return appendError(withoutRestore(state), sessionEmptyText(event.name, event.sizeBytes), false);
     case "error":
       return endTurnWithError(state, event.message, event.recoverable === true);
     case "$error":
-      return endTurnWithError(state, event.message, false);
+      // A session the restarted agent cannot load is reported here too: the restore is over.
+      return endTurnWithError(withoutRestore(state), event.message, false);
 
     case "model.turn.started": {
       const hasMessage = state.messages.some((m) => m.kind === "assistant" && m.turn === event.turn);
@@ -354,7 +355,30 @@ function applySettings(state: State, event: EventOf<"$settings">): State {
   };
 }
 
+function withoutRestore(state: State): State {
+  return state.restoringSession === undefined ? state : { ...state, restoringSession: undefined };
+}
+
+/**
+ * The agent may name the session the tab continues (`current`; null: none).
+ * While the tab waits for a new agent, or a restore is under way, that agent
+ * does not continue the tab's session yet, so its word is not taken.
+ */
+function applySessions(state: State, event: EventOf<"$sessions">): State {
+  const next = { ...state, sessions: asList<State["sessions"][number]>(event.items) };
+  const current = event.current;
+  if (current === undefined || state.offline || state.restoringSession !== undefined) return next;
+  if (typeof current === "string" && current !== "") return { ...next, currentSession: current };
+  return current === null ? { ...next, currentSession: undefined } : next;
+}
+
 function applySessionLoaded(state: State, event: EventOf<"$session_loaded">): State {
+  // A restarted agent continues the session the tab shows: the screen already
+  // holds the conversation, with the interrupted answer and whatever waits in
+  // the queue, so only the session's name is taken.
+  if (state.restoringSession !== undefined && state.restoringSession === event.name) {
+    return { ...state, currentSession: event.name, restoringSession: undefined };
+  }
   const loaded = asList<LoadedMessage>(event.messages);
   const messages: ChatMessage[] = [];
   let sessionFiles: SessionFile[] = [];
@@ -386,6 +410,7 @@ function applySessionLoaded(state: State, event: EventOf<"$session_loaded">): St
     ...withoutPendingRequests(state),
     busy: false,
     currentSession: event.name,
+    restoringSession: undefined,
     messages,
     sessionFiles,
     activePlan: null,

@@ -33,5 +33,6 @@ export function createInitialState(): State {
     activeSkill: null,
     queuedSends: [],
     retryNonce: 0,
+    offline: false,
   };
 }

@@ -76,33 +76,98 @@ const cases: Case[] = [
     },
   },
   {
-    name: "rpc_exit ends readiness and shows the exit code, keeping approvals and the streaming answer",
+    name: "rpc_exit marks the interrupted answer, cancels the approvals, keeps the queue and shows the exit code",
     before: {
       ready: true,
       busy: true,
       activeSkill: { name: "x", runAs: "inline" },
       queuedSends: ["later"],
       pendingConfirms: [confirm(1)],
-      messages: [assistant(1, [{ kind: "text", text: "part" }], true)],
+      pendingPathAccess: [{ ...pathAccess(2), intent: "write" }],
+      pendingPlans: [{ id: 3, plan: "Refactor\nthen test" }],
+      pendingChoices: [choice(4)],
+      pendingCheckpoints: [{ ...checkpoint(5), title: "Step one" }],
+      pendingRevisions: [{ id: 6, reason: "new facts", remainingSteps: [] }],
+      restoringSession: "desktop-1",
+      messages: [user(1, "explain"), assistant(1, [{ kind: "text", text: "part" }], true)],
     },
     action: { t: "rpc_exit", code: 3 },
     after: {
       ready: false,
       busy: false,
+      offline: true,
       activeSkill: null,
-      queuedSends: [],
-      pendingConfirms: [confirm(1)],
+      queuedSends: ["later"],
+      pendingConfirms: [],
+      pendingPathAccess: [],
+      pendingPlans: [],
+      pendingChoices: [],
+      pendingCheckpoints: [],
+      pendingRevisions: [],
+      restoringSession: undefined,
       messages: [
-        assistant(1, [{ kind: "text", text: "part" }], true),
+        user(1, "explain"),
+        assistant(1, [{ kind: "text", text: "part" }], false),
+        {
+          kind: "interrupted",
+          id: ERROR_ID,
+          text: "explain",
+          cause: "exit",
+          cancelled: [
+            { kind: "plan", detail: "Refactor" },
+            { kind: "checkpoint", detail: "Step one" },
+            { kind: "revision", detail: "new facts" },
+            { kind: "command", detail: "cmd 1" },
+            { kind: "write", detail: "/etc/hosts" },
+            { kind: "choice", detail: "which?" },
+          ],
+        },
         { kind: "error", message: "veldrane exited (code 3)", id: ERROR_ID, recoverable: false },
       ],
     },
   },
   {
-    name: "rpc_exit without a code shows a question mark",
-    before: {},
+    name: "rpc_exit of an idle tab marks nothing and shows the exit without a code as a question mark",
+    before: { ready: true, messages: [user(1), assistant(1, [], false)] },
     action: { t: "rpc_exit", code: null },
-    after: { messages: [{ kind: "error", message: "veldrane exited (code ?)", id: ERROR_ID, recoverable: false }] },
+    after: {
+      ready: false,
+      offline: true,
+      messages: [
+        user(1),
+        assistant(1, [], false),
+        { kind: "error", message: "veldrane exited (code ?)", id: ERROR_ID, recoverable: false },
+      ],
+    },
+  },
+  {
+    name: "rpc_exit during the same outage adds nothing but ends a restore under way",
+    before: { offline: true, restoringSession: "desktop-1", queuedSends: ["q"], messages: [user(1)] },
+    action: { t: "rpc_exit", code: 1 },
+    after: { restoringSession: undefined },
+  },
+  {
+    name: "agent_stopped marks a running turn as interrupted by a restart, without an exit error",
+    before: { ready: true, busy: true, messages: [user(1, "/btw why")] },
+    action: { t: "agent_stopped" },
+    after: {
+      ready: false,
+      busy: false,
+      offline: true,
+      messages: [user(1, "/btw why"), { kind: "interrupted", id: ERROR_ID, text: "/btw why", cause: "restart", cancelled: [] }],
+    },
+  },
+  {
+    name: "restore_session names the session whose next load keeps the screen",
+    before: { currentSession: "desktop-1" },
+    action: { t: "restore_session", name: "desktop-1" },
+    after: { restoringSession: "desktop-1" },
+  },
+  {
+    name: "retry_interrupted marks the notice as retried",
+    before: { messages: [{ kind: "interrupted", id: "e1", text: "q", cause: "exit", cancelled: [] }] },
+    action: { t: "retry_interrupted", id: "e1" },
+    after: { messages: [{ kind: "interrupted", id: "e1", text: "q", cause: "exit", cancelled: [], retried: true }] },
   },
   {
     name: "clear empties the conversation but keeps readiness, settings, lists, model and retry text",
@@ -320,6 +385,8 @@ describe("reduce: the effect of each action", () => {
     ["resolve_confirm of an unknown id", { pendingConfirms: [confirm(1)] }, { t: "resolve_confirm", id: 2 }],
     ["dismiss_error of an unknown id", { messages: [{ kind: "error", message: "a", id: "e1" }] }, { t: "dismiss_error", id: "e2" }],
     ["resolve_revision of an unknown id", { activePlan: runningPlan([]) }, { t: "resolve_revision", id: 1, verdict: { type: "accepted" } }],
+    ["agent_stopped while the tab is already offline", { offline: true, messages: [user(1)] }, { t: "agent_stopped" }],
+    ["retry_interrupted of a notice already retried", { messages: [{ kind: "interrupted", id: "e1", text: "q", cause: "exit", cancelled: [], retried: true }] }, { t: "retry_interrupted", id: "e1" }],
   ])("%s changes nothing", (_name, before, action) => {
     const state = stateWith(before);
     expect(reduce(state, action)).toBe(state);
@@ -327,7 +394,7 @@ describe("reduce: the effect of each action", () => {
 
   it("gives two errors distinct, growing ids", () => {
     const a = reduce(stateWith(), { t: "rpc_exit", code: 1 });
-    const b = reduce(a, { t: "rpc_exit", code: 1 });
+    const b = reduce(a, { t: "incoming", event: { type: "$session_empty", tabId: "t1", name: "s", sizeBytes: 0 } });
     const [e1, e2] = b.messages.map((m) => (m.kind === "error" ? m.id : ""));
     expect(e1).not.toBe(e2);
     expect(Number(e2.split("-")[2])).toBeGreaterThan(Number(e1.split("-")[2]));

@@ -3,7 +3,8 @@
 
 import { applyDeltaBatch } from "./apply-delta-batch";
 import { appendError, applyIncoming } from "./apply-incoming";
-import { emptied, without } from "./message-list";
+import { interruptTurn } from "./interrupt-turn";
+import { emptied, mapMessages, without } from "./message-list";
 import { withoutPendingRequests } from "./without-pending-requests";
 import { nextMessageTurn } from "./next-message-turn";
 import { mergeSettings, sanitizeSettingsPatch } from "./sanitize-settings-patch";
@@ -44,16 +45,19 @@ export function reduce(state: State, action: Action): State {
     case "batch_delta":
       return applyDeltaBatch(state, action.items);
     case "rpc_exit": {
-      // Open approvals and a streaming answer stay visible: they show where
-      // the agent stopped.
-      const ended: State = {
-        ...state,
-        ready: false,
-        busy: false,
-        activeSkill: null,
-        queuedSends: emptied(state.queuedSends),
-      };
-      return appendError(ended, `veldrane exited (code ${action.code ?? "?"})`, false);
+      // The queue stays: what was typed goes out once a new agent is ready.
+      if (state.offline) return interruptTurn(state, "exit");
+      return appendError(interruptTurn(state, "exit"), `veldrane exited (code ${action.code ?? "?"})`, false);
+    }
+    case "agent_stopped":
+      return interruptTurn(state, "restart");
+    case "restore_session":
+      return state.restoringSession === action.name ? state : { ...state, restoringSession: action.name };
+    case "retry_interrupted": {
+      const messages = mapMessages(state.messages, (m) =>
+        m.kind === "interrupted" && m.id === action.id && !m.retried ? { ...m, retried: true } : m,
+      );
+      return messages === state.messages ? state : { ...state, messages };
     }
     case "clear":
       return {
@@ -67,6 +71,7 @@ export function reduce(state: State, action: Action): State {
         queuedSends: emptied(state.queuedSends),
         activeSkill: null,
         retryNonce: 0,
+        restoringSession: undefined,
       };
     case "resolve_confirm":
       return withList(state, "pendingConfirms", without(state.pendingConfirms, (r) => r.id === action.id));

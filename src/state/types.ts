@@ -92,7 +92,35 @@ export interface ErrorMessage {
   recoverable?: boolean;
 }
 
-export type ChatMessage = UserMessage | AssistantMessage | StatusMessage | WarningMessage | ErrorMessage;
+/** An approval request of an agent that ended, shown as cancelled: what it asked, in a word and a detail. */
+export interface CancelledApproval {
+  kind: "command" | "read" | "write" | "choice" | "plan" | "checkpoint" | "revision";
+  detail: string;
+}
+
+/**
+ * Marks where a turn stopped because its agent ended: under the part of the
+ * answer that arrived, with the request that Retry sends again.
+ */
+export interface InterruptedMessage {
+  kind: "interrupted";
+  id: string;
+  /** The interrupted request's text; "" when no turn was running (only approvals were cancelled). */
+  text: string;
+  /** "exit": the agent ended by itself; "restart": the user restarted it. */
+  cause: "exit" | "restart";
+  cancelled: CancelledApproval[];
+  /** Retry has sent the request again. */
+  retried?: boolean;
+}
+
+export type ChatMessage =
+  | UserMessage
+  | AssistantMessage
+  | StatusMessage
+  | WarningMessage
+  | ErrorMessage
+  | InterruptedMessage;
 
 /** An approval the agent is waiting for: its request without the routing fields. */
 type Pending<E extends { type: string; tabId?: string }> = Omit<E, "type" | "tabId">;
@@ -188,6 +216,13 @@ export interface State {
   queuedSends: string[];
   retryText?: string;
   retryNonce: number;
+  /**
+   * The agent that served the tab has ended and the tab waits for the next
+   * one: typing goes on, sending waits in the queue.
+   */
+  offline: boolean;
+  /** The session that a restarted agent is asked to continue; its `$session_loaded` keeps what is on screen. */
+  restoringSession?: string;
 }
 
 export interface DeltaBatchItem {
@@ -202,6 +237,9 @@ export type Action =
   | { t: "incoming"; event: IncomingEvent }
   | { t: "batch_delta"; items: DeltaBatchItem[] }
   | { t: "rpc_exit"; code: number | null }
+  | { t: "agent_stopped" }
+  | { t: "restore_session"; name: string }
+  | { t: "retry_interrupted"; id: string }
   | { t: "clear" }
   | { t: "resolve_confirm"; id: number }
   | { t: "resolve_path_access"; id: number }

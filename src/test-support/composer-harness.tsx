@@ -5,6 +5,7 @@ import { useMemo } from "react";
 import { vi } from "vitest";
 import type { IncomingEvent, SettingsFields, SkillInfo } from "../protocol";
 import type { ActionSink } from "../root/dispatch-registry";
+import type { Action } from "../state";
 import { useTabRuntime, type TabRuntime, type TabRuntimeInputs } from "../runtime";
 import { installRuntimeTestHost, type RuntimeTestHost } from "./runtime-host";
 import { buildSlashCommands } from "../slash/commands";
@@ -81,6 +82,8 @@ export interface MountedComposer {
   platform: FakeComposerPlatform;
   rt: () => TabRuntime;
   emit: (event: Record<string, unknown>) => void;
+  /** Any action the root would hand the tab (an agent's end, say). */
+  deliver: (action: Action) => void;
   input: () => HTMLTextAreaElement;
   /** Agent commands sent so far, parsed. */
   sent: () => Record<string, unknown>[];
@@ -132,6 +135,7 @@ export function mountComposer({
     platform,
     rt: () => runtime!,
     emit,
+    deliver: (action) => act(() => sink!(action)),
     input: () => screen.getByTestId("composer-input") as HTMLTextAreaElement,
     sent,
     sentOf: (cmd) => sent().filter((c) => c.cmd === cmd),

@@ -9,6 +9,8 @@ export interface RpcTestHost {
   /** The raw `rpc_send` lines, to check key order. */
   lines: string[];
   spawnCalls: number;
+  /** How often the page asked the host to stop the agent. */
+  killCalls: number;
   /** How the next `rpc_spawn` calls answer: undefined resolves, a string rejects with it. */
   spawnError: string | undefined;
   /** When set, `rpc_send` rejects with it. */
@@ -25,6 +27,7 @@ export function installRpcTestHost(): RpcTestHost {
     sent: [],
     lines: [],
     spawnCalls: 0,
+    killCalls: 0,
     spawnError: undefined,
     sendError: undefined,
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
@@ -38,6 +41,10 @@ export function installRpcTestHost(): RpcTestHost {
       if (name === "rpc_spawn") {
         host.spawnCalls++;
         if (host.spawnError !== undefined) throw host.spawnError;
+        return null;
+      }
+      if (name === "rpc_kill") {
+        host.killCalls++;
         return null;
       }
       if (name === "rpc_send") {

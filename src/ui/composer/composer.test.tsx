@@ -45,6 +45,18 @@ describe("sending", () => {
     expect(m.input().value).toBe("early");
   });
 
+  it("while the agent restarts typing goes on, and Enter queues the text for the next agent", async () => {
+    const user = userEvent.setup();
+    const m = mountComposer();
+    m.deliver({ t: "rpc_exit", code: 137 });
+    expect(m.input().disabled).toBe(false);
+    await user.type(m.input(), "later{Enter}");
+    expect(m.sentOf("user_input")).toEqual([]);
+    expect(m.rt().state.queuedSends).toEqual(["later"]);
+    m.emit({ type: "$ready" });
+    expect(m.sentOf("user_input").map((c) => c.text)).toEqual(["later"]);
+  });
+
   it("an input method that confirms with Enter sends nothing, not even just after it ends", () => {
     const m = mountComposer();
     let now = 1000;

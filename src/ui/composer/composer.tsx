@@ -59,6 +59,8 @@ export interface ComposerProps {
   draft: string;
   /** True while the tab is not ready: no typing, no sending. */
   disabled: boolean;
+  /** The agent is down for now: text can be typed, and sending puts it in the queue. */
+  offline?: boolean;
   busy: boolean;
   /** "Reasoning", or "Skill · " and the skill's name. */
   busyLabel: string;
@@ -206,7 +208,7 @@ export const Composer = memo(function Composer(props: ComposerProps) {
 
   const submit = () => {
     const text = draft.trim();
-    if (busy) {
+    if (busy || props.offline) {
       if (text === "") return;
       ops.enqueueSend(text);
       setChips([]);

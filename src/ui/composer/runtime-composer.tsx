@@ -18,7 +18,9 @@ export function RuntimeComposer({ runtime, slashCommands, platform }: RuntimeCom
     <Composer
       ops={ops}
       draft={ui.draft}
-      disabled={!state.ready}
+      // While the agent restarts the user keeps typing; what is sent waits in the queue.
+      disabled={!state.ready && !state.offline}
+      offline={state.offline}
       busy={state.busy}
       busyLabel={runtime.busyLabel}
       modelLabel={runtime.modelLabel}

@@ -26,6 +26,7 @@ import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
 import { StatusBar, statusBarInputs } from "../status/status-bar";
 import { ContextPanel, contextPanelInputs } from "../context/context-panel";
+import { AgentBar } from "../recovery/agent-bar";
 import "./tab-view.css";
 
 export interface TabViewProps {
@@ -141,6 +142,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                 slashCommands={slashCommands}
                 ops={ops}
               />
+              <AgentBar runtime={runtime} />
               <RuntimeComposer runtime={runtime} slashCommands={slashCommands} />
             </>
           )}

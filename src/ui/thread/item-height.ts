@@ -31,5 +31,7 @@ export function estimateItemHeight(message: ChatMessage): number {
     case "warning":
     case "status":
       return 24;
+    case "interrupted":
+      return 40;
   }
 }

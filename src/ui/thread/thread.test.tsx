@@ -28,6 +28,7 @@ function makeOps(): ThreadOps & Record<string, ReturnType<typeof vi.fn>> {
     answerPlan: vi.fn(),
     answerCheckpoint: vi.fn(),
     answerRevision: vi.fn(),
+    retryInterrupted: vi.fn(),
   };
 }
 

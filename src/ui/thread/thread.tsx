@@ -22,6 +22,7 @@ import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./i
 import { useAutoScroll } from "./use-auto-scroll";
 import { estimateItemHeight } from "./item-height";
 import { useItemWindow } from "./use-item-window";
+import { InterruptedItem } from "../recovery/interrupted-item";
 import "./thread.css";
 
 export type { SlashCommandEntry } from "./empty-state";
@@ -39,6 +40,7 @@ export type ThreadOps = Pick<
   | "answerPlan"
   | "answerCheckpoint"
   | "answerRevision"
+  | "retryInterrupted"
 >;
 
 /**
@@ -49,6 +51,7 @@ export type ThreadOps = Pick<
 export type ThreadState = Pick<
   State,
   | "ready"
+  | "offline"
   | "busy"
   | "currentSession"
   | "settings"
@@ -64,11 +67,12 @@ export type ThreadState = Pick<
 
 /** The thread's part of `state`, the same object for as long as none of those parts changes. */
 export function useThreadState(state: State): ThreadState {
-  const { ready, busy, currentSession, settings, messages, activePlan } = state;
+  const { ready, offline, busy, currentSession, settings, messages, activePlan } = state;
   const { pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions } = state;
   return useMemo(
     () => ({
       ready,
+      offline,
       busy,
       currentSession,
       settings,
@@ -81,7 +85,7 @@ export function useThreadState(state: State): ThreadState {
       pendingCheckpoints,
       pendingRevisions,
     }),
-    [ready, busy, currentSession, settings, messages, activePlan, pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions],
+    [ready, offline, busy, currentSession, settings, messages, activePlan, pendingConfirms, pendingPathAccess, pendingChoices, pendingPlans, pendingCheckpoints, pendingRevisions],
   );
 }
 
@@ -115,6 +119,8 @@ function messageKey(m: ChatMessage, index: number): string {
       return `${m.kind}-${m.id}`;
     case "status":
       return `s-${index}`;
+    case "interrupted":
+      return `i-${m.id}`;
   }
 }
 
@@ -142,6 +148,7 @@ function renderItem(
   key: string,
   showSystemEvents: boolean,
   pendingConfirms: readonly PendingConfirm[],
+  canRetry: boolean,
   ops: ThreadOps,
 ) {
   const m = messages[i];
@@ -164,6 +171,8 @@ function renderItem(
       return showSystemEvents ? <WarningItem key={key} message={m} /> : null;
     case "status":
       return <StatusItem key={key} message={m} />;
+    case "interrupted":
+      return <InterruptedItem key={key} message={m} canRetry={canRetry} onRetry={ops.retryInterrupted} />;
   }
 }
 
@@ -187,6 +196,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   const send = useCallback((text: string) => ops.send(text), [ops]);
   // Unknown counts as on: notices are hidden only when the user turned them off.
   const showSystemEvents = state.settings?.showSystemEvents !== false;
+  const canRetry = state.ready && !state.busy;
   const { messages, activePlan } = state;
   // Hidden notices take no place in a window of items.
   const shown = useMemo(
@@ -238,13 +248,13 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
                 const i = win.start + n;
                 return (
                   <div key={key} ref={win.slotRef(i)} className="thread-slot">
-                    {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, ops)}
+                    {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops)}
                   </div>
                 );
               })}
             </div>
           ) : (
-            keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, ops))
+            keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops))
           )}
           {state.pendingPlans.map((p) => (
             <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
@@ -264,7 +274,8 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
           {state.pendingChoices.map((c) => (
             <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
           ))}
-          {!state.ready && <div className="thread-connecting">{t("app.connecting")}</div>}
+          {/* While the agent is down the notice above the composer says what goes on. */}
+          {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
         </div>
         {showJump && (
           <div className="thread-jump-dock">

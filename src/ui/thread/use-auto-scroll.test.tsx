@@ -15,6 +15,8 @@ interface Geometry {
 let frames: Map<number, FrameRequestCallback>;
 let nextFrameId: number;
 let resizeCallbacks: (() => void)[];
+/** What each size observer watches, by its callback. */
+let observed: Map<() => void, Set<Element>>;
 
 function runFrames() {
   const pending = [...frames.values()];
@@ -97,6 +99,7 @@ beforeEach(() => {
   frames = new Map();
   nextFrameId = 1;
   resizeCallbacks = [];
+  observed = new Map();
   vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => {
     const id = nextFrameId++;
     frames.set(id, cb);
@@ -106,11 +109,16 @@ beforeEach(() => {
   vi.stubGlobal(
     "ResizeObserver",
     class {
-      constructor(cb: () => void) {
+      constructor(private readonly cb: () => void) {
         resizeCallbacks.push(cb);
+        observed.set(cb, new Set());
       }
-      observe() {}
-      disconnect() {}
+      observe(el: Element) {
+        observed.get(this.cb)!.add(el);
+      }
+      disconnect() {
+        observed.get(this.cb)!.clear();
+      }
     },
   );
 });
@@ -118,6 +126,22 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+});
+
+/** The element's box changed: the observers watching it report, and their frame runs. */
+function resized(el: Element) {
+  act(() => resizeCallbacks.forEach((cb) => observed.get(cb)?.has(el) && cb()));
+  runFrames();
+}
+
+describe("a view that changes size", () => {
+  it("keeps the bottom in view while following when it shrinks (a notice above the composer)", () => {
+    const { scroller, g } = mount();
+    expect(g.top).toBe(1500);
+    g.clientHeight = 400;
+    resized(scroller);
+    expect(g.top).toBe(1600);
+  });
 });
 
 describe("opening position", () => {

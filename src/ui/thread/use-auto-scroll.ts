@@ -237,8 +237,9 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     };
   }, [scrollerRef, refreshJump]);
 
-  // Content growth: follow the bottom at once (a smooth scroll would lag
-  // behind streamed text), or offer the jump button.
+  // Content growth, or the view shrinking under a notice or a taller
+  // composer: follow the bottom at once (a smooth scroll would lag behind
+  // streamed text), or offer the jump button.
   useEffect(() => {
     const el = scrollerRef.current;
     const content = contentRef.current;
@@ -259,6 +260,7 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       frame = requestAnimationFrame(onFrame);
     });
     observer.observe(content);
+    observer.observe(el);
     return () => {
       observer.disconnect();
       if (frame) cancelAnimationFrame(frame);
