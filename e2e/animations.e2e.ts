@@ -68,7 +68,7 @@ describe("animations of the real app", () => {
   it("with three tabs: still one ring, on the focused tab", async () => {
     for (let tabs = 2; tabs <= 3; tabs++) {
       await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .tabbar-new`))).click();
-      await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`))).length === tabs, {
+      await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`))).length === tabs, {
         what: `${tabs} tabs`,
       });
     }
@@ -78,7 +78,7 @@ describe("animations of the real app", () => {
     const focusedDots = await app.driver.findElements(By.css(`${VISIBLE_TAB} .tab.is-focused .tab-dot`));
     expect(focusedDots).toHaveLength(1);
     // Back to the first tab for the turns below.
-    await (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`)))[0].click();
+    await (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`)))[0].click();
   });
 
   it("while an answer streams: busy indicators on composited properties only", async () => {

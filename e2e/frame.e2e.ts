@@ -56,7 +56,7 @@ async function splashShown(app: App): Promise<boolean> {
 }
 
 async function waitForTabs(app: App, count: number): Promise<void> {
-  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`))).length === count, {
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`))).length === count, {
     timeoutMs: 20_000,
     what: `${count} tab(s) in the tab bar`,
   });
@@ -155,7 +155,7 @@ describe("window frame", () => {
     const sent = () => app.driver.executeScript<{ cmd: string; tabId?: string }[]>("return window.__e2eSent");
     const events = async () =>
       (await recorded<{ data: string }>(app.driver, "rpc:event")).map((e) => JSON.parse(e.data) as Record<string, unknown>);
-    const firstId = await (await visible(app, '[role="tab"]')).getAttribute("data-tab-id");
+    const firstId = await (await visible(app, '.tabbar-tabs [role="tab"]')).getAttribute("data-tab-id");
 
     await (await visible(app, ".tabbar-new")).click();
     await waitForTabs(app, 2);
@@ -164,7 +164,7 @@ describe("window frame", () => {
     expect(opened).toHaveLength(1);
     const newId = opened[0].tabId as string;
     // The agent marks the new tab active, so it takes the focus.
-    const focused = await visible(app, '[role="tab"][aria-selected="true"]');
+    const focused = await visible(app, '.tabbar-tabs [role="tab"][aria-selected="true"]');
     expect(await focused.getAttribute("data-tab-id")).toBe(newId);
     await screenshot(app.driver, "frame-two-tabs");
 
@@ -172,7 +172,7 @@ describe("window frame", () => {
     await waitForTabs(app, 1);
     expect((await sent()).filter((c) => c.cmd === "tab_close")).toEqual([{ cmd: "tab_close", tabId: newId }]);
     expect((await events()).some((e) => e.type === "$tab_closed" && e.tabId === newId)).toBe(true);
-    expect(await (await visible(app, '[role="tab"]')).getAttribute("data-tab-id")).toBe(firstId);
+    expect(await (await visible(app, '.tabbar-tabs [role="tab"]')).getAttribute("data-tab-id")).toBe(firstId);
     // With one tab left there is nothing to close.
     expect(await app.driver.findElements(By.css(`${VISIBLE_TAB} .tab-close`))).toHaveLength(0);
   });

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hostInvoke, installRecorder, launchApp, recorded, screenshot, waitFor, type App, type AppHome } from "./support";
-import { composer, paintedScreenshot, send, settledAnswer, VISIBLE_TAB, whenReady } from "./thread-driver";
+import { clickElementStill, composer, paintedScreenshot, send, settledAnswer, VISIBLE_TAB, whenReady } from "./thread-driver";
 
 const DIALOG = `${VISIBLE_TAB} [data-testid="settings-dialog"]`;
 const PAGES = ["general", "models", "mcp", "skills", "memory", "rules", "billing", "shortcuts"] as const;
@@ -213,17 +213,14 @@ describe("settings dialog", () => {
       await send(app, "show me a sample");
       const answer = await settledAnswer(app, "the sample answer");
       const pill = await answer.findElement(By.xpath(".//button[contains(@class, 'md-file-pill')][contains(., 'src/app.ts')]"));
-      // The thread may still glide to its end after the turn: a click made
-      // while it moves can land beside the pill, so click again until it opens.
-      const started = () => existsSync(argvFile) && readFileSync(argvFile, "utf8").trim() !== "";
-      for (let attempt = 0; attempt < 3 && !started(); attempt++) {
-        await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", pill);
-        await paintedScreenshot(app, "settings-file-pill");
-        await pill.click();
-        await waitFor(started, { what: "the editor to start" }).catch(() => undefined);
-      }
-      expect(started()).toBe(true);
-      expect(readFileSync(argvFile, "utf8").trim().split("\n")).toEqual(["--wait", "-g", `${workspace}/src/app.ts:42`]);
+      // The thread may still glide to its end after the turn: the click waits for the pill to stand still.
+      await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", pill);
+      await paintedScreenshot(app, "settings-file-pill");
+      await clickElementStill(app, pill, "the file pill");
+      await waitFor(() => existsSync(argvFile) && readFileSync(argvFile, "utf8").trim() !== "", {
+        what: "the editor to start after one click on the file pill",
+      });
+      expect(readFileSync(argvFile, "utf8").trim().split("\n")).toEqual(["--wait", "-g", "--", `${workspace}/src/app.ts:42`]);
 
       // The field shows what the agent reported.
       await openWithShortcut();

@@ -48,7 +48,7 @@ interface TabInfo {
 
 async function tabs(app: App): Promise<TabInfo[]> {
   return app.driver.executeScript(
-    `return Array.from(document.querySelectorAll('[data-testid="tab-runtime"]:not([hidden]) [role="tab"]')).map((el) => ({
+    `return Array.from(document.querySelectorAll('[data-testid="tab-runtime"]:not([hidden]) .tabbar-tabs [role="tab"]')).map((el) => ({
        label: el.querySelector(".tab-label").textContent, title: el.title, selected: el.getAttribute("aria-selected") }));`,
   );
 }

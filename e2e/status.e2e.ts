@@ -53,6 +53,9 @@ beforeAll(async () => {
   });
   await whenReady(app);
   await installRecorder(app.driver, ["rpc:event"]);
+  // At the window's 1024 px the context panel starts folded: open it as a person would.
+  await click('.titlebar [aria-label="Context panel"][aria-pressed="false"]');
+  await waitFor(async () => (await count(app, '.tab-area-ctx:not([inert])')) === 1, { what: "the context panel to open" });
 });
 
 afterAll(async () => {
@@ -181,7 +184,7 @@ describe("the context panel", () => {
       await waitFor(() => existsSync(editorRecord) && readFileSync(editorRecord, "utf8").includes("app.ts"), {
         what: "the editor to be started",
       });
-      expect(readFileSync(editorRecord, "utf8")).toBe(`${join(workspace, "src/ui/app.ts")}\n`);
+      expect(readFileSync(editorRecord, "utf8")).toBe(`--\n${join(workspace, "src/ui/app.ts")}\n`);
       await paintedScreenshot(app, "status-dark-panel-files");
     }));
 

@@ -169,9 +169,13 @@ export async function clickUntilGone(app: App, scope: string, label: string): Pr
 
 /** Clicks the button `label` inside `scope` once it stands still: the thread may still be moving it. */
 export async function clickStill(app: App, scope: string, label: string): Promise<void> {
-  const target = await button(app, scope, label);
-  await waitFor(() => standsStill(app, target), { what: `the ${label} button to stand still` });
-  await target.click();
+  await clickElementStill(app, await button(app, scope, label), `the ${label} button`);
+}
+
+/** Clicks `element` once it stands still, as `clickStill` does for a button found by its label. */
+export async function clickElementStill(app: App, element: WebElement, what: string): Promise<void> {
+  await waitFor(() => standsStill(app, element), { what: `${what} to stand still` });
+  await element.click();
 }
 
 /** True when the element's box is the same over two display frames. */
