@@ -37,12 +37,12 @@ const rowLabels = () =>
   );
 const tabIds = () =>
   app.driver.executeScript<string[]>(
-    "return [...document.querySelectorAll(arguments[0] + ' [role=tab]')].map((el) => el.dataset.tabId)",
+    "return [...document.querySelectorAll(arguments[0] + ' .tabbar-tabs [role=tab]')].map((el) => el.dataset.tabId)",
     VISIBLE_TAB,
   );
 const focusedTabId = () =>
   app.driver.executeScript<string>(
-    "return document.querySelector(arguments[0] + ' [role=tab][aria-selected=true]').dataset.tabId",
+    "return document.querySelector(arguments[0] + ' .tabbar-tabs [role=tab][aria-selected=true]').dataset.tabId",
     VISIBLE_TAB,
   );
 const running = async () => (await count(app, '[data-testid="running-pill"]')) > 0;

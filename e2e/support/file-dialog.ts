@@ -2,6 +2,7 @@
 // WebDriver cannot reach them: they are driven like a user would, by typing
 // into them on the test display (xdotool).
 import { execFileSync } from "node:child_process";
+import { screenshotDisplay } from "./screenshot";
 import { waitFor } from "./wait";
 
 function xdotool(...args: string[]): string {
@@ -30,8 +31,15 @@ export async function chooseInFileDialog(title: string, path: string): Promise<v
   // Ctrl+L opens the location field whatever the dialog shows first.
   xdotool("key", "--clearmodifiers", "ctrl+l");
   xdotool("type", "--delay", "20", path);
+  // The location field completes the folder's names in the background; a Return
+  // pressed while that is under way is taken by the completion, not the dialog.
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  xdotool("windowactivate", "--sync", id);
   xdotool("key", "Return");
-  await waitFor(() => findWindow(title) === "", { timeoutMs: 10_000, what: `the "${title}" dialog to close` });
+  await waitFor(() => findWindow(title) === "", { timeoutMs: 10_000, what: `the "${title}" dialog to close` }).catch((e) => {
+    screenshotDisplay("file-dialog-left-open");
+    throw e;
+  });
 }
 
 /** Closes the dialog titled `title` without choosing anything. */

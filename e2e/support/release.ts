@@ -14,8 +14,11 @@ import { isAlive } from "./processes";
 import { freePort } from "./webdriver-server";
 import { waitFor } from "./wait";
 
-/** The development build and the build of the next minor version (build/test-helpers/veldrane-next). */
-export const currentProgram = join(repoRoot, "build/bin/veldrane");
+/**
+ * The development build and the build of the next minor version (build/test-helpers/veldrane-next),
+ * both the forms WebDriver may drive (--automation); each is installed as bin/veldrane.
+ */
+export const currentProgram = join(repoRoot, "build/bin/veldrane-automation");
 export const nextProgram = join(repoRoot, "build/test-helpers/veldrane-next");
 export const currentVersion: string = JSON.parse(readFileSync(join(repoRoot, "package.json"), "utf8")).version;
 export const nextVersion = (() => {
