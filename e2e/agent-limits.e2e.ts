@@ -60,7 +60,8 @@ function residentMiB(a: App): { host: number; web: number } {
 
 describe("an agent that stops reading its input", () => {
   it.each([
-    ["closing the window", (a: App) => hostInvoke(a.driver, "window.close")],
+    // The app may end before the driver has the call's answer: its exit is what counts.
+    ["closing the window", async (a: App) => void hostInvoke(a.driver, "window.close").catch(() => undefined)],
     ["SIGTERM", async (a: App) => void process.kill(a.pid, "SIGTERM")],
   ])("cannot hold up sending, the window, or %s", async (_, end) => {
     const a = await withEchoAgent();
