@@ -18,9 +18,10 @@ export interface HintRowProps {
   compactModeSwitch: boolean;
 }
 
-function KeyHint({ keys, label }: { keys: readonly string[]; label: string }) {
+function KeyHint({ keys, label, dotted = false }: { keys: readonly string[]; label: string; dotted?: boolean }) {
   return (
     <span className="composer-hint">
+      {dotted && <Dot />}
       <Shortcut keys={keys} />
       <span>{label}</span>
     </span>
@@ -55,12 +56,12 @@ export const HintRow = memo(function HintRow({
     left = busy ? (
       <BusyStatus label={busyLabel} since={busySince} />
     ) : (
+      // A hint that does not fit wraps onto a second line that is never shown, so
+      // the row drops whole hints (with their dots) instead of running under the switch.
       <div className="composer-hints__keys">
         <KeyHint keys={["/"]} label={t("composer.commands")} />
-        <Dot />
-        <KeyHint keys={["@"]} label={t("composer.mentionFiles")} />
-        <Dot />
-        <KeyHint keys={["mod", "K"]} label={t("composer.commandPalette")} />
+        <KeyHint keys={["@"]} label={t("composer.mentionFiles")} dotted />
+        <KeyHint keys={["mod", "K"]} label={t("composer.commandPalette")} dotted />
       </div>
     );
   }
