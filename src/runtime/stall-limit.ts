@@ -31,3 +31,11 @@ export function writeStallSeconds(seconds: number): void {
     // Storage unavailable: the default applies.
   }
 }
+
+/** A limit typed by the user: whole seconds within the bounds, or null for anything else. */
+export function typedStallSeconds(text: string): number | null {
+  const trimmed = text.trim();
+  if (!/^\d+$/.test(trimmed)) return null;
+  const seconds = Number(trimmed);
+  return seconds >= MIN_STALL_SECONDS && seconds <= MAX_STALL_SECONDS ? seconds : null;
+}

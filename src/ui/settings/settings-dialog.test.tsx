@@ -282,6 +282,23 @@ describe("general page", () => {
     expect(within(view.getByTestId("settings-budget-row")).queryByRole("alert")?.textContent ?? null).toBe(problem);
   });
 
+  it.each([
+    ["30", "30", null],
+    [" 600 ", "600", null],
+    ["0", null, "Enter whole seconds from 1 to 3600."],
+    ["3601", null, "Enter whole seconds from 1 to 3600."],
+    ["1.5", null, "Enter whole seconds from 1 to 3600."],
+  ])("a stall limit of %j is kept on this device as %j when left", (draft, stored, problem) => {
+    const { view, sent } = openAt("general");
+    const field = view.getByTestId("settings-stall") as HTMLInputElement;
+    expect(field.value).toBe("120");
+    fireEvent.change(field, { target: { value: draft } });
+    fireEvent.blur(field);
+    expect(localStorage.getItem("veldrane.stallSeconds")).toBe(stored);
+    expect(sent()).toEqual([]);
+    expect(within(view.getByTestId("settings-stall-row")).queryByRole("alert")?.textContent ?? null).toBe(problem);
+  });
+
   it("sends the trimmed editor command every time the field is left, and keeps the draft over later reports", () => {
     const { view, sent, reportSettings } = openAt("general", { editor: "code" });
     const field = view.getByTestId("settings-editor") as HTMLInputElement;

@@ -10,6 +10,7 @@ import { budgetOutcome } from "../field-rules";
 import { LeaveField } from "../leave-field";
 import { SLASH_EDIT_MODES as EDIT_MODES, SLASH_REASONING_EFFORTS as EFFORT_VALUES } from "../../../slash/settings";
 import { WebSearchRows } from "./web-search-rows";
+import { readStallSeconds, typedStallSeconds, writeStallSeconds } from "../../../runtime/stall-limit";
 
 export interface BehaviorSectionProps {
   settings: Settings;
@@ -68,6 +69,33 @@ function BudgetRow({ budgetUsd, ops }: { budgetUsd: number | null; ops: TabOpera
   );
 }
 
+/** How long a running turn may stay silent before the tab offers Stop and Restart agent; kept on this device. */
+function StallRow() {
+  const [draft, setDraft] = useState(() => String(readStallSeconds()));
+  const [problem, setProblem] = useState<string | null>(null);
+  return (
+    <SettingRow label={t("settings.stallLimit")} hint={t("settings.stallLimitHint")} problem={problem} testId="settings-stall-row">
+      <LeaveField
+        inputMode="numeric"
+        className="settings-input--narrow"
+        aria-label={t("settings.stallLimit")}
+        aria-invalid={problem !== null}
+        data-testid="settings-stall"
+        value={draft}
+        onChange={(value) => {
+          setDraft(value);
+          setProblem(null);
+        }}
+        onLeave={(value) => {
+          const seconds = typedStallSeconds(value);
+          if (seconds === null) return setProblem(t("settings.stallLimitProblem"));
+          writeStallSeconds(seconds);
+        }}
+      />
+    </SettingRow>
+  );
+}
+
 export function BehaviorSection({ settings, ops }: BehaviorSectionProps) {
   useLang();
   const shown = settings.showSystemEvents !== false;
@@ -91,6 +119,7 @@ export function BehaviorSection({ settings, ops }: BehaviorSectionProps) {
         />
       </SettingRow>
       <BudgetRow budgetUsd={settings.budgetUsd} ops={ops} />
+      <StallRow />
       <WebSearchRows settings={settings} ops={ops} />
     </Section>
   );
