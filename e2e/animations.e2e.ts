@@ -56,13 +56,12 @@ afterAll(async () => {
 });
 
 describe("animations of the real app", () => {
-  it("at rest with a ready tab: only the focused tab's dot ring", async () => {
-    // Entrance animations (splash, toasts) end on their own; wait them out.
-    await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", {
-      timeoutMs: 10_000,
-      what: "only the tab dot's ring to run",
+  it("at rest with a ready tab: nothing runs once the focused tab's ring has pulsed", async () => {
+    // Entrance animations (splash, toasts) and the ring's few pulses end on their own.
+    await waitFor(async () => (await running(app)).length === 0, {
+      timeoutMs: 15_000,
+      what: "every animation to end",
     });
-    onlyComposited(await running(app));
   });
 
   it("with three tabs: still one ring, on the focused tab", async () => {
@@ -72,11 +71,13 @@ describe("animations of the real app", () => {
         what: `${tabs} tabs`,
       });
     }
+    // The tab that just took the focus pulses its ring, and only it.
     await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", { what: "one ring" });
     const [ring] = await running(app);
     expect(ring.target).toContain("tab-dot");
     const focusedDots = await app.driver.findElements(By.css(`${VISIBLE_TAB} .tab.is-focused .tab-dot`));
     expect(focusedDots).toHaveLength(1);
+    await waitFor(async () => (await running(app)).length === 0, { timeoutMs: 10_000, what: "the ring to come to rest" });
     // Back to the first tab for the turns below.
     await (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`)))[0].click();
   });
@@ -89,7 +90,7 @@ describe("animations of the real app", () => {
     });
     const during = await running(app);
     onlyComposited(during);
-    await waitFor(async () => names(await running(app)).join() === "tab-dot-ring", {
+    await waitFor(async () => (await running(app)).every((a) => a.name === "tab-dot-ring"), {
       timeoutMs: 30_000,
       what: "the busy indicators to stop after the turn",
     });

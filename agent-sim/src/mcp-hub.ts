@@ -30,7 +30,7 @@ interface Live {
   client?: Client;
   /** The server's process, for a server started over stdio. */
   stdio?: StdioClientTransport;
-  /** Set once the spec is removed: nothing it does later may change what is reported. */
+  /** Set once the server's entry is removed: nothing it does later may change what is reported. */
   stopped: boolean;
 }
 
@@ -39,9 +39,9 @@ const CONNECT_TIMEOUT_MS = 60_000;
 const CALL_TIMEOUT_MS = 120_000;
 
 /**
- * The MCP servers of the running agent, live: each configured spec is started (a child
+ * The MCP servers of the running agent, live: each configured server is started (a child
  * process over stdio, or an HTTP address), its tools are listed and offered to the model,
- * and it is stopped when its spec is removed or the agent ends. `onChange` fires whenever a
+ * and it is stopped when its entry is removed or the agent ends. `onChange` fires whenever a
  * server's status changes, so the interface can be told.
  */
 export class McpHub {
@@ -107,7 +107,7 @@ export class McpHub {
 
   private start(raw: string): void {
     const parsed = parseMcpSpec(raw);
-    // A spec that does not parse is never started; its parse error is what the interface shows.
+    // An entry that does not parse is never started; its parse error is what the interface shows.
     if (!parsed.ok) return;
     const live: Live = { raw, name: parsed.name, state: { status: "handshake" }, tools: [], stopped: false };
     this.live.set(raw, live);
