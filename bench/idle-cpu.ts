@@ -5,7 +5,8 @@
 //   scripts/with-display.sh npx vite-node bench/idle-cpu.ts
 //
 // States: a ready tab at rest; three tabs; the window minimised; a plan whose
-// running step waits for approval; a streamed answer. Each is measured over
+// running step waits for approval (twice in a row: while the turn's clock
+// shows tenths, then the long wait); a streamed answer. Each is measured over
 // BENCH_SECONDS (default 20) from the processes' CPU ticks in /proc.
 // Figures depend on the machine's load: run it on a quiet machine.
 import { spawn } from "node:child_process";
@@ -76,7 +77,10 @@ try {
   await send(app, "plan the release");
   await answerCard(app, "plan confirmation", "Approve");
   await button(app, approvalCard("plan checkpoint"), "Continue");
+  // The turn's clock shows tenths for its first ten seconds, whole seconds after:
+  // the first window is what a quick reader sees, the second a long wait.
   await measure(app, "veldrane, a plan step awaiting approval");
+  await measure(app, "  … the same, still waiting");
   await answerCard(app, "plan checkpoint", "Continue");
   await answerCard(app, "plan revision", "Approve rewrite");
 

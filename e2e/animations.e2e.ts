@@ -1,6 +1,9 @@
 // What moves in the real app, state by state: only what the design asks for,
-// only on properties the compositor can animate without a repaint (transform,
-// opacity), and nothing at all while the window is minimised.
+// only on properties that move without a relayout or a repaint of their
+// surroundings (transform, opacity), and nothing at all while the window is
+// minimised. Looping indicators are not engine animations: the page's shared
+// beat moves them a few times a second, so they are found by watching their
+// styles change.
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hostInvoke, inPage, waitFor, type App } from "./support";
@@ -35,6 +38,42 @@ function running(app: App): Promise<RunningAnimation[]> {
          return { name: a.animationName, target: (el ? el.tagName.toLowerCase() : "?") + cls + pseudo, properties: [...props] };
        })`,
   );
+}
+
+interface BeatingIndicator {
+  target: string;
+  /** The properties whose computed value changed between two looks. */
+  changed: string[];
+}
+
+const WATCHED = ["transform", "opacity", "color", "background-color", "box-shadow", "width", "height", "left", "top", "filter"];
+
+/** Every indicator on the shared beat whose look changes now, with what changes. */
+function beating(app: App): Promise<BeatingIndicator[]> {
+  return inPage<BeatingIndicator[]>(
+    app.driver,
+    `async () => {
+       const props = ${JSON.stringify(WATCHED)};
+       const els = [...document.querySelectorAll("[data-beat]")];
+       const look = (el) => ["", "::before", "::after"].map((pseudo) => {
+         const cs = getComputedStyle(el, pseudo || null);
+         return props.map((p) => cs.getPropertyValue(p));
+       });
+       const before = els.map(look);
+       await new Promise((r) => setTimeout(r, 450));
+       return els.map((el, i) => {
+         const after = look(el);
+         const changed = new Set();
+         after.forEach((values, k) => values.forEach((v, j) => { if (v !== before[i][k][j]) changed.add(props[j]); }));
+         const cls = typeof el.className === "string" ? el.className : el.getAttribute("class") || "";
+         return { target: el.tagName.toLowerCase() + "." + cls.trim().split(/\\s+/).join("."), changed: [...changed] };
+       }).filter((b) => b.changed.length > 0);
+     }`,
+  );
+}
+
+function onlyCompositedBeats(indicators: BeatingIndicator[]): void {
+  for (const b of indicators) expect(b.changed.filter((p) => !COMPOSITED.has(p)), b.target).toEqual([]);
 }
 
 function onlyComposited(animations: RunningAnimation[]): void {
@@ -84,13 +123,14 @@ describe("animations of the real app", () => {
 
   it("while an answer streams: busy indicators on composited properties only", async () => {
     await send(app, "reasoning");
-    await waitFor(async () => (await running(app)).some((a) => a.name !== "tab-dot-ring"), {
+    let during: BeatingIndicator[] = [];
+    await waitFor(async () => (during = await beating(app)).length > 0, {
       timeoutMs: 20_000,
-      what: "the busy indicators to run",
+      what: "the busy indicators to move",
     });
-    const during = await running(app);
-    onlyComposited(during);
-    await waitFor(async () => (await running(app)).every((a) => a.name === "tab-dot-ring"), {
+    onlyCompositedBeats(during);
+    onlyComposited(await running(app));
+    await waitFor(async () => (await beating(app)).length === 0, {
       timeoutMs: 30_000,
       what: "the busy indicators to stop after the turn",
     });
@@ -100,17 +140,23 @@ describe("animations of the real app", () => {
     await send(app, "plan the release");
     await answerCard(app, "plan confirmation", "Approve");
     await button(app, approvalCard("plan checkpoint"), "Continue");
-    const waiting = await running(app);
-    onlyComposited(waiting);
-    // Nothing in the waiting tab's thread moves but its running step.
-    const inThread = waiting.filter((a) => !a.target.includes("tab-dot"));
-    for (const a of inThread) expect(["task-pulse", "composer-pip", "main-head-shimmer"]).toContain(a.name);
+    // The engine runs no loop: only the shared beat moves anything.
+    onlyComposited(await running(app));
+    expect((await running(app)).filter((a) => !a.target.includes("tab-dot"))).toEqual([]);
+    let waiting: BeatingIndicator[] = [];
+    await waitFor(async () => (waiting = await beating(app)).some((b) => b.target.includes("task-dot")), {
+      what: "the running step's dot to breathe",
+    });
+    onlyCompositedBeats(waiting);
+    // Nothing moves but the running step and the busy marks.
+    for (const b of waiting) expect(b.target).toMatch(/task-dot|composer-hints__pip|main-head-shimmer/);
   });
 
   it("minimised: nothing runs", async () => {
     await hostInvoke(app.driver, "window.minimize");
     await waitFor(async () => (await hostInvoke(app.driver, "window.isMinimized")) === true, { what: "minimised" });
     await waitFor(async () => (await running(app)).length === 0, { timeoutMs: 5_000, what: "every animation to pause" });
+    expect(await beating(app)).toEqual([]);
     expect(await inPage(app.driver, "() => document.visibilityState")).toBe("hidden");
   });
 });

@@ -6,6 +6,7 @@ import "./i18n";
 import { applyPlatformMarker } from "./appearance/platform";
 import { initAppearance } from "./appearance/theme";
 import { watchVisibility } from "./appearance/motion";
+import { watchBeat } from "./appearance/beat";
 import { installPageGuards } from "./root/page-guards";
 import { App } from "./App";
 
@@ -13,6 +14,7 @@ import { App } from "./App";
 applyPlatformMarker();
 initAppearance();
 watchVisibility();
+watchBeat();
 // Before the root starts: a reload at any moment would drop every tab's state.
 installPageGuards(window, { swallowReload: !import.meta.env.DEV });
 

@@ -2,6 +2,7 @@
 // card heads.
 import { useState, type ReactNode } from "react";
 import { Check, ChevronDown, X } from "lucide-react";
+import { spin, useBeat } from "../../appearance/beat";
 import "./cards.css";
 
 export type CardTone = "default" | "success" | "warning" | "danger" | "accent" | "violet";
@@ -38,13 +39,16 @@ export function Card({ tone = "default", icon, kind, name, meta, initiallyOpen =
   );
 }
 
+const RUNNING_SPIN = spin(800);
+
 export type StatusState = "running" | "done" | "failed" | "waiting";
 
 /** A status mark named by its label; the running and waiting marks also show it as a tooltip. */
 export function StatusIcon({ state, label }: { state: StatusState; label: string }) {
+  const spin = useBeat<HTMLSpanElement>(RUNNING_SPIN, state === "running");
   switch (state) {
     case "running":
-      return <span className="status-mark status-running" role="img" aria-label={label} title={label} />;
+      return <span className="status-mark status-running" ref={spin} role="img" aria-label={label} title={label} />;
     case "waiting":
       return <span className="status-mark status-waiting" role="img" aria-label={label} title={label} />;
     case "done":

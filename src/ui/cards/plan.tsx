@@ -4,6 +4,7 @@ import { memo, type ReactNode } from "react";
 import { ListChecks } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { ActivePlan } from "../../state";
+import { breathe, useBeat } from "../../appearance/beat";
 import "./approval.css";
 
 export type TaskStepState = "queued" | "running" | "done" | "failed" | "blocked" | "skipped";
@@ -102,9 +103,7 @@ export function TaskCard({ icon, title, summary, steps }: { icon: ReactNode; tit
       {steps.map((s, i) => (
         <div key={i} className="task-row" data-state={s.state}>
           <span className="task-n">step.{s.n}</span>
-          <span className="task-dot" data-state={s.state} aria-label={s.state}>
-            {DOT_MARK[s.state]}
-          </span>
+          <TaskDot state={s.state} />
           <div className="task-label">
             <div>{s.label}</div>
             {s.hint && <div className="task-hint">{s.hint}</div>}
@@ -122,3 +121,15 @@ export const ActivePlanTaskCard = memo(function ActivePlanTaskCard({ plan }: { p
     <TaskCard icon={<ListChecks size={14} />} title={t("thread.activePlan")} summary={plan.summary} steps={activePlanToTaskSteps(plan)} />
   );
 });
+
+const RUNNING_DOT = breathe(1400, 0.45, 0.8);
+
+/** A step's state dot; a running step's dot breathes on the shared beat. */
+function TaskDot({ state }: { state: keyof typeof DOT_MARK }) {
+  const pulse = useBeat<HTMLSpanElement>(RUNNING_DOT, state === "running");
+  return (
+    <span className="task-dot" data-state={state} aria-label={state} ref={pulse}>
+      {DOT_MARK[state]}
+    </span>
+  );
+}

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
-import { fmtElapsed, useElapsed } from "./use-elapsed";
+import { fmtElapsed, nextTickIn, useElapsed } from "./use-elapsed";
 
 describe("fmtElapsed", () => {
   it.each([
@@ -16,9 +16,22 @@ describe("fmtElapsed", () => {
   });
 });
 
+describe("nextTickIn: the clock wakes when its text changes", () => {
+  it.each([
+    [0, 100],
+    [3249, 51],
+    [9950, 50],
+    [10_000, 1000],
+    [12_900, 100],
+    [125_001, 999],
+  ])("at %i ms, in %i ms", (ms, wait) => {
+    expect(nextTickIn(ms)).toBe(wait);
+  });
+});
+
 describe("useElapsed", () => {
   beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "performance", "Date"] });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance", "Date"] });
   });
   afterEach(() => vi.useRealTimers());
 
@@ -36,11 +49,29 @@ describe("useElapsed", () => {
     expect(result.current).toBe(0);
   });
 
+  it("past ten seconds, wakes once a second", () => {
+    const start = Date.now() - 20_000;
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders++;
+      return useElapsed(true, start);
+    });
+    const seen = new Set<string>();
+    const before = renders;
+    for (let i = 0; i < 30; i++) {
+      act(() => vi.advanceTimersByTime(100));
+      seen.add(fmtElapsed(result.current));
+    }
+    expect([...seen]).toEqual(["20s", "21s", "22s", "23s"]);
+    // One render per second shown, not one per tenth.
+    expect(renders - before).toBeLessThanOrEqual(4);
+  });
+
   it("counts from a given start time", () => {
     const start = Date.now() - 5000;
     const { result } = renderHook(() => useElapsed(true, start));
-    act(() => vi.advanceTimersByTime(160));
-    expect(result.current).toBeGreaterThanOrEqual(5160);
-    expect(result.current).toBeLessThan(5240);
+    act(() => vi.advanceTimersByTime(200));
+    expect(result.current).toBeGreaterThanOrEqual(5200);
+    expect(result.current).toBeLessThan(5300);
   });
 });

@@ -2,7 +2,14 @@
 import { useEffect, useState } from "react";
 import { useDocumentVisible } from "./use-document-visible";
 
-const TICK_MS = 80;
+/**
+ * How long until the shown text next changes: tenths of a second below 10 s,
+ * whole seconds after, so a long turn wakes the page once a second.
+ */
+export function nextTickIn(elapsedMs: number): number {
+  const step = elapsedMs < 10_000 ? 100 : 1000;
+  return step - (elapsedMs % step);
+}
 
 /**
  * Milliseconds since `startedAt` (epoch milliseconds) or, without it, since
@@ -22,11 +29,14 @@ export function useElapsed(active: boolean, startedAt?: number): number {
     // the monotonic clock, which a clock change cannot send backwards.
     const origin = startedAt ?? performance.now();
     const now = startedAt === undefined ? () => performance.now() : () => Date.now();
-    const tick = () => setElapsed(Math.max(0, now() - origin));
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const tick = () => {
+      const elapsedNow = Math.max(0, now() - origin);
+      setElapsed(elapsedNow);
+      if (visible) timer = setTimeout(tick, nextTickIn(elapsedNow));
+    };
     tick();
-    if (!visible) return;
-    const timer = setInterval(tick, TICK_MS);
-    return () => clearInterval(timer);
+    return () => clearTimeout(timer);
   }, [active, startedAt, visible]);
 
   return active ? elapsed : 0;

@@ -2,6 +2,7 @@
 import { memo, type ReactNode } from "react";
 import { t } from "../../i18n";
 import type { EditMode } from "../../protocol";
+import { breathe, useBeat } from "../../appearance/beat";
 import { ModeSwitch } from "./mode-switch";
 import { Shortcut } from "../common/shortcut";
 import { fmtElapsed, useElapsed } from "../common/use-elapsed";
@@ -28,14 +29,17 @@ function KeyHint({ keys, label, dotted = false }: { keys: readonly string[]; lab
   );
 }
 
+const PIP_BLINK = breathe(1000, 0.25);
+
 const Dot = () => <span className="composer-hints__dot">·</span>;
 
 /** The busy clock lives here, so its ticks redraw this row only. */
 function BusyStatus({ label, since }: { label: string; since?: number }) {
   const elapsed = useElapsed(true, since);
+  const pip = useBeat<HTMLSpanElement>(PIP_BLINK);
   return (
     <div className="composer-hints__status" data-testid="composer-busy">
-      <span className="composer-hints__pip" aria-hidden />
+      <span className="composer-hints__pip" ref={pip} aria-hidden />
       <span className="composer-hints__label">{label}</span>
       <span className="composer-hints__elapsed">{fmtElapsed(elapsed)}</span>
     </div>

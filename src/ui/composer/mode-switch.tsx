@@ -2,7 +2,10 @@
 import { ClipboardList, Eye, Flame, Zap, type LucideIcon } from "lucide-react";
 import { memo } from "react";
 import { t, useLang, type TKey } from "../../i18n";
+import { glow, useBeat } from "../../appearance/beat";
 import type { EditMode } from "../../protocol";
+
+const YOLO_GLOW = glow(1800);
 
 interface ModeSegment {
   mode: EditMode;
@@ -29,6 +32,7 @@ export interface ModeSwitchProps {
 export const ModeSwitch = memo(function ModeSwitch({ mode, onChange, compact = false }: ModeSwitchProps) {
   // Memoised: its labels must still follow a language switch.
   useLang();
+  const glowRef = useBeat<HTMLSpanElement>(YOLO_GLOW, mode === "yolo");
   return (
     <div
       className="mode-switch"
@@ -54,6 +58,7 @@ export const ModeSwitch = memo(function ModeSwitch({ mode, onChange, compact = f
           {!compact && <span>{t(label)}</span>}
         </button>
       ))}
+      {mode === "yolo" && <span className="mode-switch__glow" ref={glowRef} aria-hidden />}
     </div>
   );
 });

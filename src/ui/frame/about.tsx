@@ -2,6 +2,7 @@
 // reports. Installing is the update overlay's job, never this box's.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { Download, RotateCw, X } from "lucide-react";
+import { spin, useBeat } from "../../appearance/beat";
 import { openUrl } from "../../host/opener";
 import { check as checkUpdater } from "../../host/updater";
 import { t, useLang } from "../../i18n";
@@ -10,6 +11,8 @@ import { useSurface } from "../common/use-surface";
 import { RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
 import { useAppVersion } from "./use-app-version";
 import "./about.css";
+
+const CHECK_SPIN = spin(1000);
 
 export interface AboutModalProps {
   onClose: () => void;
@@ -102,6 +105,7 @@ export function AboutModal({ onClose }: AboutModalProps) {
   };
 
   const checking = check.kind === "checking";
+  const spin = useBeat<SVGSVGElement>(CHECK_SPIN, checking);
   return (
     <div className="about-mask" onMouseDown={onMaskMouseDown} onClick={onMaskClick}>
       <div
@@ -134,7 +138,7 @@ export function AboutModal({ onClose }: AboutModalProps) {
           </div>
         </div>
         <button type="button" className="about-check" disabled={checking} onClick={runCheck}>
-          <RotateCw size={14} className={checking ? "is-spinning" : undefined} />
+          <RotateCw size={14} className={checking ? "is-spinning" : undefined} ref={spin} />
           {checking ? t("about.checking") : t("about.checkUpdates")}
         </button>
         <CheckResult state={check} version={version} />

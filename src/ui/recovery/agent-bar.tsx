@@ -2,6 +2,7 @@
 // restarting, stopped with its last error output, not brought back, or silent
 // for the stall limit. Quiet for a stall, an alert when the agent is gone.
 import { Hourglass, RefreshCw, TriangleAlert, Unplug } from "lucide-react";
+import { spin, useBeat } from "../../appearance/beat";
 import { t, useLang } from "../../i18n";
 import { MAX_AUTO_RESTARTS } from "../../root/restart-policy";
 import type { TabRuntime } from "../../runtime";
@@ -9,6 +10,8 @@ import { useElapsed } from "../common/use-elapsed";
 import { agentNotice, formatSilence, type AgentNotice } from "./agent-notice";
 import "../tab/buttons.css";
 import "./recovery.css";
+
+const RESTART_SPIN = spin(1200);
 
 export interface AgentBarProps {
   runtime: Pick<TabRuntime, "agent" | "state" | "ui" | "lost" | "ops" | "canCloseTab">;
@@ -29,6 +32,7 @@ export function AgentBar({ runtime }: AgentBarProps) {
     lost: runtime.lost,
     stalledSince: runtime.ui.stalledSince,
   });
+  const spin = useBeat<SVGSVGElement>(RESTART_SPIN, notice.kind === "restarting");
   const stalled = notice.kind === "stalled";
   const silentFor = useElapsed(stalled, stalled ? notice.since : undefined);
   if (notice.kind === "none") return null;
@@ -56,7 +60,7 @@ export function AgentBar({ runtime }: AgentBarProps) {
     case "restarting":
       return (
         <div className="agent-bar" data-testid="agent-bar" data-kind="restarting" role="status">
-          <RefreshCw className="agent-bar-icon agent-bar-spin" size={15} aria-hidden />
+          <RefreshCw className="agent-bar-icon agent-bar-spin" ref={spin} size={15} aria-hidden />
           <span className="agent-bar-text">
             {notice.attempt === 0
               ? t("recovery.restartingByUser")

@@ -5,6 +5,7 @@ import { useEffect, useMemo, useState } from "react";
 import { Cpu, History, LoaderCircle, Terminal, Zap } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { JobInfo } from "../../protocol";
+import { spin, useBeat } from "../../appearance/beat";
 import { Shortcut } from "../common/shortcut";
 import { formatElapsed } from "./format";
 import { exitLabel, exitTitle, jobElapsed, jobSubline, jobViews, type JobView } from "./jobs";
@@ -30,6 +31,8 @@ function useClock(periodMs: number): number {
   return now;
 }
 
+const JOB_SPIN = spin(1000);
+
 function JobRow(props: {
   job: JobView;
   now: number;
@@ -39,6 +42,7 @@ function JobRow(props: {
   onStop: (job: JobView) => void;
 }) {
   const { job, now, expanded, stopping, onToggle, onStop } = props;
+  const spin = useBeat<SVGSVGElement>(JOB_SPIN, job.running);
   const elapsed = jobElapsed(job, now);
   const elapsedText = elapsed === null ? "—" : formatElapsed(elapsed);
   return (
@@ -46,7 +50,7 @@ function JobRow(props: {
       <div className="job-row-line">
         <button type="button" className="job-row-main" aria-expanded={expanded} onClick={() => onToggle(job.key)}>
           <span className="job-row-state" aria-hidden>
-            {job.running ? <LoaderCircle size={13} className="job-spin" /> : <History size={13} />}
+            {job.running ? <LoaderCircle size={13} className="job-spin" ref={spin} /> : <History size={13} />}
           </span>
           <span className="job-row-kind">
             <Terminal size={11} aria-hidden />

@@ -5,6 +5,7 @@
 import { memo, useRef, useState, type MouseEvent, type ReactNode, type Ref } from "react";
 import { Brain, Coins, Folder, Moon, Sun, Zap } from "lucide-react";
 import { t, useLang } from "../../i18n";
+import { blink, useBeat } from "../../appearance/beat";
 import type { JobInfo } from "../../protocol";
 import type { TabOperations } from "../../runtime";
 import type { Balance, Settings, State, UsageStats } from "../../state";
@@ -26,6 +27,8 @@ import {
 } from "./segments";
 import { StylePicker, styleName } from "./style-picker";
 import "./status-bar.css";
+
+const OFFLINE_BLINK = blink(1600, 0.25);
 
 /** The tab runtime's operations the bar calls; each stays the same for the life of the tab. */
 export type StatusBarOps = Pick<
@@ -109,6 +112,7 @@ export const StatusBar = memo(function StatusBar({
   const styleSegment = useRef<HTMLButtonElement>(null);
 
   const connection = connectionState(ready, busy);
+  const blink = useBeat<HTMLSpanElement>(OFFLINE_BLINK, connection === "offline");
   const endpoint = endpointLabel(settings?.baseUrl);
   const running = runningCount(jobs);
   const effort = settings?.reasoningEffort || DEFAULT_EFFORT;
@@ -124,7 +128,7 @@ export const StatusBar = memo(function StatusBar({
     <footer className={["statusbar", className].filter(Boolean).join(" ")} data-testid="statusbar">
       <div className="sb-row">
         <Segment testId="sb-connection" title={`API · ${settings?.baseUrl?.trim() || DEFAULT_API_HOST}`}>
-          <span className="sb-dot" data-state={connection} aria-hidden />
+          <span className="sb-dot" data-state={connection} ref={blink} aria-hidden />
           <span className="sb-caption">{endpoint}</span>
           <span className="sb-value" data-testid="sb-connection-state">
             {connectionText}

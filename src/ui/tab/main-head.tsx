@@ -4,6 +4,7 @@ import { memo, type MouseEvent } from "react";
 import { Brain, Folder } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import { workspaceLabel } from "../../runtime/session-title";
+import { sweep, useBeat } from "../../appearance/beat";
 import "./buttons.css";
 import "./main-head.css";
 
@@ -31,6 +32,7 @@ export interface MainHeadProps {
 }
 
 const ANCHOR_GAP = 6;
+const SHIMMER = sweep(1600);
 
 export const MainHead = memo(function MainHead({
   title,
@@ -45,6 +47,7 @@ export const MainHead = memo(function MainHead({
   onOpenWorkspace,
 }: MainHeadProps) {
   useLang();
+  const shimmer = useBeat<HTMLSpanElement>(SHIMMER, busy);
   const openSwitcher = (e: MouseEvent<HTMLButtonElement>) => {
     const r = e.currentTarget.getBoundingClientRect();
     onOpenWorkspace({ top: r.bottom + ANCHOR_GAP, left: r.left });
@@ -59,7 +62,10 @@ export const MainHead = memo(function MainHead({
           {busy && (
             <span className="main-head-running" data-testid="running-pill">
               <span className="main-head-running-dot" aria-hidden />
-              <span className="main-head-running-text">{t("app.header.running")}</span>
+              <span className="main-head-running-text">
+                {t("app.header.running")}
+                <span className="main-head-shimmer" ref={shimmer} aria-hidden />
+              </span>
             </span>
           )}
         </div>

@@ -8,6 +8,7 @@
 #include "shell/gtk/main_loop.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/web_sandbox.hpp"
+#include "shell/rendering_path.hpp"
 #include "shell/window_config.hpp"
 
 #include <glib-unix.h>
@@ -76,6 +77,13 @@ WebKitWebView* GtkAppShell::create_web_view() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Without a GPU the engine's compositor draws every frame of the whole window in
+  // software; painting only what changed costs a fraction of that.
+  const RenderingPath path = choose_rendering_path(rendering_facts());
+  if (path == RenderingPath::Software) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  g_debug("rendering path: %s", to_string(path));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                 //
                                             "web-context", context_,                              //
                                             "user-content-manager", content_manager_,             //

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veldrane::shell {
+
+// How the web view draws. Accelerated compositing is the engine's fast path on
+// a GPU; without one its compositor runs in software and redraws the whole
+// window for every frame, so there the engine's plain painting of what changed
+// is several times cheaper.
+enum class RenderingPath { Accelerated, Software };
+
+struct RenderingFacts {
+  /** A GPU render node (/dev/dri/renderD*) this user can open for reading and writing. */
+  bool gpu_render_node = false;
+  /** LIBGL_ALWAYS_SOFTWARE: Mesa told to render in software whatever the hardware. */
+  bool gl_forced_software = false;
+  /** VELDRANE_RENDERING: "software" or "gpu" to overrule the guess; anything else is ignored. */
+  std::string_view requested;
+};
+
+RenderingPath choose_rendering_path(const RenderingFacts& facts);
+
+/** Whether `dri_dir` holds a render node (renderD<n>) that can be opened read-write. */
+bool has_usable_render_node(const std::string& dri_dir = "/dev/dri");
+
+/** The facts of this machine and environment. */
+RenderingFacts rendering_facts();
+
+const char* to_string(RenderingPath path);
+
+}  // namespace veldrane::shell

@@ -1,0 +1,72 @@
+import { act, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, spin, sweep, useBeat, watchBeat } from "./beat";
+
+describe("beatValues", () => {
+  it.each([
+    // now, period, beat, pulse, blink
+    [0, 1000, 0, 0, 0],
+    [BEAT_MS * 2 + 50, 1000, 0.4, 0.905, 0],
+    [500, 1000, 0.4, 0.905, 0], // between beats: still the last beat's place
+    [600, 1000, 0.6, 0.905, 1],
+    [1000, 1000, 0, 0, 0],
+    [800, 1600, 0.5, 1, 1],
+    [3400, 1600, 0.125, 0.146, 0],
+  ])("at %i ms with a %i ms cycle", (now, period, beat, pulse, blink) => {
+    const values = beatValues(now, period);
+    expect(values.beat).toBeCloseTo(beat, 3);
+    expect(values.pulse).toBeCloseTo(pulse, 3);
+    expect(values.blink).toBe(blink);
+  });
+});
+
+describe("motions", () => {
+  it.each([
+    ["spin", spin(1000).paint(beatValues(250, 1000)), { transform: "rotate(0.200turn)" }],
+    ["sweep at the start", sweep(1600).paint(beatValues(0, 1600)), { transform: "translateX(-100.0%)" }],
+    ["sweep half way", sweep(1600).paint(beatValues(800, 1600)), { transform: "translateX(0.0%)" }],
+    ["breathe at rest", breathe(1000, 0.25).paint(beatValues(0, 1000)), { opacity: "1.000" }],
+    ["breathe at its low", breathe(1400, 0.45, 0.8).paint(beatValues(600, 1200)), { opacity: "0.450", transform: "scale(0.800)" }],
+    ["blink, second half", blink(1600, 0.25).paint(beatValues(1000, 1600)), { opacity: "0.25" }],
+  ])("%s", (_name, painted, expected) => {
+    expect(painted).toEqual(expected);
+  });
+});
+
+const DOT = breathe(1000, 0.25);
+
+function Dot({ active }: { active: boolean }) {
+  const ref = useBeat<HTMLSpanElement>(DOT, active);
+  return <span data-testid="dot" ref={ref} />;
+}
+
+describe("useBeat", () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "performance"] });
+    watchBeat();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("moves a mounted indicator and forgets it when it stops or goes", () => {
+    const { getByTestId, rerender, unmount } = render(<Dot active />);
+    expect(beatIndicatorCount()).toBe(1);
+    act(() => vi.advanceTimersByTime(BEAT_MS));
+    const dot = getByTestId("dot");
+    expect(dot.hasAttribute("data-beat")).toBe(true);
+    const first = dot.style.opacity;
+    act(() => vi.advanceTimersByTime(BEAT_MS));
+    expect(dot.style.opacity).not.toBe(first);
+    rerender(<Dot active={false} />);
+    expect(beatIndicatorCount()).toBe(0);
+    // Back to its style sheet's look, and still from then on.
+    expect(dot.style.opacity).toBe("");
+    expect(dot.hasAttribute("data-beat")).toBe(false);
+    act(() => vi.advanceTimersByTime(BEAT_MS * 2));
+    expect(dot.style.opacity).toBe("");
+    rerender(<Dot active />);
+    expect(beatIndicatorCount()).toBe(1);
+    unmount();
+    expect(beatIndicatorCount()).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
