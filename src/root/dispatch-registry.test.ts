@@ -37,11 +37,23 @@ describe("DispatchRegistry", () => {
     expect(warnings).toEqual([
       `[veldrane] dropped ${actions.length} events held for tab "ghost", which has not opened; later ones are dropped the same way until it opens`,
     ]);
-    // What comes later is held again (the tab may still open), and dropped again
-    // past the limit without a second warning.
+    // What comes later for a tab never announced is not held at all, and not warned about again.
     for (let i = 0; i < 10; i++) registry.deliver("ghost", ready("ghost"));
     expect(warnings).toHaveLength(1);
-    expect(sinkOf("ghost").length).toBeLessThanOrEqual(3);
+    const got = sinkOf("ghost");
+    expect(got).toEqual([]);
+    // Once it opens, it gets what comes from then on.
+    registry.deliver("ghost", text(5));
+    expect(got).toEqual([text(5)]);
+  });
+
+  it("a flooded tab that is announced after all holds again", () => {
+    const { registry, sinkOf } = setup();
+    for (let i = 0; i < 4; i++) registry.deliver("late", ready("late"));
+    registry.deliver("late", ready("late"));
+    registry.announce("late");
+    registry.deliver("late", text(5));
+    expect(sinkOf("late")).toEqual([text(5)]);
   });
 
   it("an announced tab may hold more while its runtime starts", () => {

@@ -35,7 +35,8 @@ interface Held {
  * Tab id to that tab's action sink. Actions for a tab that has not registered
  * yet are held and handed over, in arrival order, the moment it registers;
  * past the limits, what is held for it is dropped, and the console says so
- * once per tab.
+ * once per tab. After that, a tab the agent never announced gets nothing held
+ * until it is announced or opens.
  */
 export class DispatchRegistry {
   private readonly sinks = new Map<string, ActionSink>();
@@ -72,6 +73,13 @@ export class DispatchRegistry {
     const sink = this.sinks.get(tabId);
     if (sink !== undefined) {
       sink(action);
+      return;
+    }
+    const droppedSoFar = this.dropped.get(tabId);
+    if (droppedSoFar !== undefined && !this.announced.has(tabId)) {
+      // A tab that overflowed without ever being announced is being flooded:
+      // holding (and measuring) each event again would only churn the heap.
+      this.dropped.set(tabId, droppedSoFar + 1);
       return;
     }
     let held = this.held.get(tabId);
