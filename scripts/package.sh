@@ -120,6 +120,7 @@ Architecture: $deb_arch
 Maintainer: Veldrane developers <releases@veldrane.dev>
 Installed-Size: $installed_size
 Depends: $shlib_depends, nodejs (>= 20)
+Recommends: fonts-noto-cjk | fonts-wqy-microhei
 Section: devel
 Priority: optional
 Homepage: https://github.com/veldrane/veldrane-desktop

@@ -14,6 +14,7 @@ APT_PACKAGES=(
   webkit2gtk-driver xvfb xauth openbox imagemagick
   xdotool x11-utils  # real clicks and keys, and the display's windows, for e2e tests (system file dialogs, toolkit menus)
   dbus dbus-x11 dunst libnotify-bin
+  fonts-noto-cjk  # Chinese texts in the real window (screenshots, layout checks), as the package recommends
   chromium  # headless, for bench/thread-render.ts
 )
 
