@@ -12,7 +12,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { By, Key } from "selenium-webdriver";
-import { descendants, hostInvoke, type App } from "../e2e/support";
+import { descendants, hostInvoke, inPage, type App } from "../e2e/support";
 import { processName } from "../e2e/support/processes";
 import { answerCard, approvalCard, button, composer, launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 
@@ -79,6 +79,8 @@ try {
   await button(app, approvalCard("plan checkpoint"), "Continue");
   // The turn's clock shows tenths for its first ten seconds, whole seconds after:
   // the first window is what a quick reader sees, the second a long wait.
+  // With the running step in view: its dot breathes (out of view it would stand still).
+  await inPage(app.driver, `() => document.querySelector('.task-dot[data-state="running"]')?.scrollIntoView({ block: "center" })`);
   await measure(app, "veldrane, a plan step awaiting approval");
   await measure(app, "  … the same, still waiting");
   await answerCard(app, "plan checkpoint", "Continue");

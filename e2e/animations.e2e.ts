@@ -143,6 +143,8 @@ describe("animations of the real app", () => {
     // The engine runs no loop: only the shared beat moves anything.
     onlyComposited(await running(app));
     expect((await running(app)).filter((a) => !a.target.includes("tab-dot"))).toEqual([]);
+    // Out of view the dot stands still; in view it breathes.
+    await inPage(app.driver, `() => document.querySelector('.task-dot[data-state="running"]').scrollIntoView({ block: "center" })`);
     let waiting: BeatingIndicator[] = [];
     await waitFor(async () => (waiting = await beating(app)).some((b) => b.target.includes("task-dot")), {
       what: "the running step's dot to breathe",

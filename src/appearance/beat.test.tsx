@@ -40,19 +40,42 @@ function Dot({ active }: { active: boolean }) {
   return <span data-testid="dot" ref={ref} />;
 }
 
+/** Intersection reports on demand: the test says when an indicator enters or leaves the view. */
+class ViewReports {
+  static current: ViewReports | null = null;
+  constructor(private readonly report: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+    ViewReports.current = this;
+  }
+  observe(): void {}
+  unobserve(): void {}
+  disconnect(): void {}
+  static show(el: Element, visible: boolean): void {
+    act(() => ViewReports.current!.report([{ target: el, isIntersecting: visible }]));
+  }
+}
+
 describe("useBeat", () => {
   beforeEach(() => {
+    vi.stubGlobal("IntersectionObserver", ViewReports);
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "performance"] });
     watchBeat();
   });
-  afterEach(() => vi.useRealTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
 
   it("moves a mounted indicator and forgets it when it stops or goes", () => {
     const { getByTestId, rerender, unmount } = render(<Dot active />);
     expect(beatIndicatorCount()).toBe(1);
-    act(() => vi.advanceTimersByTime(BEAT_MS));
     const dot = getByTestId("dot");
     expect(dot.hasAttribute("data-beat")).toBe(true);
+    // Out of view it stands still, and no clock runs for it.
+    act(() => vi.advanceTimersByTime(BEAT_MS * 3));
+    expect(dot.style.opacity).toBe("");
+    expect(vi.getTimerCount()).toBe(0);
+    ViewReports.show(dot, true);
+    act(() => vi.advanceTimersByTime(BEAT_MS));
     const first = dot.style.opacity;
     act(() => vi.advanceTimersByTime(BEAT_MS));
     expect(dot.style.opacity).not.toBe(first);
@@ -65,6 +88,10 @@ describe("useBeat", () => {
     expect(dot.style.opacity).toBe("");
     rerender(<Dot active />);
     expect(beatIndicatorCount()).toBe(1);
+    ViewReports.show(dot, true);
+    expect(vi.getTimerCount()).toBe(1);
+    ViewReports.show(dot, false);
+    expect(vi.getTimerCount()).toBe(0);
     unmount();
     expect(beatIndicatorCount()).toBe(0);
     expect(vi.getTimerCount()).toBe(0);

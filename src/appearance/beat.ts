@@ -10,9 +10,11 @@
 // motion, and this clock writes the motion's `transform` and `opacity` as the
 // element's own style a few times a second, every indicator on the same beat,
 // so they share one small repaint per beat. Registered elements carry
-// `data-beat`. Nothing ticks while no indicator is mounted, while the window
-// is hidden, or when less motion is asked for (indicators then keep their
-// resting look from their style sheets).
+// `data-beat`. An indicator scrolled out of view is not moved (moving a dot
+// above the visible part of the thread still cost the thread a pass), and
+// nothing ticks while no indicator is in view, while the window is hidden, or
+// when less motion is asked for (indicators then keep their resting look from
+// their style sheets).
 import { useCallback, useEffect, useRef } from "react";
 import { isDocumentVisible } from "./motion";
 
@@ -76,12 +78,32 @@ export const blink = (periodMs: number, low: number): BeatMotion => ({
 
 type Indicator = HTMLElement | SVGElement;
 const indicators = new Map<Indicator, BeatMotion>();
+/** Indicators at least partly inside the window; all of them where the engine cannot tell. */
+const inView = new Set<Indicator>();
+let viewWatch: IntersectionObserver | null = null;
+
+function watchView(): IntersectionObserver | null {
+  if (viewWatch === null && typeof IntersectionObserver === "function") {
+    viewWatch = new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        const el = entry.target as Indicator;
+        if (!indicators.has(el)) continue;
+        if (entry.isIntersecting) inView.add(el);
+        else inView.delete(el);
+      }
+      update();
+    });
+  }
+  return viewWatch;
+}
 let timer: ReturnType<typeof setInterval> | null = null;
 let reducedMotion: MediaQueryList | null = null;
 
 function tick(): void {
   const now = performance.now();
-  for (const [el, motion] of indicators) {
+  for (const el of inView) {
+    const motion = indicators.get(el);
+    if (motion === undefined) continue;
     const { transform, opacity } = motion.paint(beatValues(now, motion.periodMs));
     // Unchanged values are not written again: a write alone costs a style pass.
     if (transform !== undefined && el.style.transform !== transform) el.style.transform = transform;
@@ -92,18 +114,23 @@ function tick(): void {
 function register(el: Indicator, motion: BeatMotion): void {
   indicators.set(el, motion);
   el.setAttribute("data-beat", "");
+  const watch = watchView();
+  if (watch) watch.observe(el);
+  else inView.add(el);
 }
 
 /** Back to the look its style sheets give it (a finished step's dot must not keep a dimmed beat). */
 function unregister(el: Indicator): void {
   if (!indicators.delete(el)) return;
+  inView.delete(el);
+  viewWatch?.unobserve(el);
   el.style.removeProperty("transform");
   el.style.removeProperty("opacity");
   el.removeAttribute("data-beat");
 }
 
 function mayMove(): boolean {
-  return indicators.size > 0 && isDocumentVisible() && !reducedMotion?.matches;
+  return inView.size > 0 && isDocumentVisible() && !reducedMotion?.matches;
 }
 
 function update(): void {

@@ -122,7 +122,8 @@ export const ActivePlanTaskCard = memo(function ActivePlanTaskCard({ plan }: { p
   );
 });
 
-const RUNNING_DOT = breathe(1400, 0.45, 0.8);
+// Opacity alone: scaling the dot made each beat cost the thread a layout pass.
+const RUNNING_DOT = breathe(1400, 0.45);
 
 /** A step's state dot; a running step's dot breathes on the shared beat. */
 function TaskDot({ state }: { state: keyof typeof DOT_MARK }) {
