@@ -111,7 +111,12 @@ describe("splitBlocks", () => {
 });
 
 describe("Markdown while streaming", () => {
-  const normalize = (el: Element) => el.innerHTML.replace(/>\s+</g, "><");
+  /** The page's markup with the wrappers of finished pages taken away (a whole render has none). */
+  const normalize = (el: Element) => {
+    const copy = el.cloneNode(true) as Element;
+    for (const page of copy.querySelectorAll(".md-page")) page.replaceWith(...page.childNodes);
+    return copy.innerHTML.replace(/>\s+</g, "><");
+  };
 
   it("ends with the same page as a whole render, across many blocks", { timeout: 60_000 }, () => {
     // Over 128 closed blocks, so several full pages of blocks are kept.
@@ -128,6 +133,8 @@ describe("Markdown while streaming", () => {
     }
     const whole = render(<Markdown text={doc} />).container.querySelector(".md")!;
     expect(normalize(view.container.querySelector(".md")!)).toBe(normalize(whole));
+    // Full pages of finished blocks stand in boxes of their own, which the engine may skip off screen.
+    expect(view.container.querySelectorAll(".md > .md-page").length).toBeGreaterThanOrEqual(2);
   });
 
   it("starts over when the text is replaced rather than extended", () => {

@@ -77,11 +77,19 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
     const id = requestAnimationFrame(nextFrame);
     return () => cancelAnimationFrame(id);
   }, [behind, frame, text]);
+  const fullPages = full.current.length;
   return (
     <div className="md" data-drawing={behind || undefined}>
-      {pages.map((blocks, i) => (
-        <Page key={i} blocks={blocks} />
-      ))}
+      {pages.map((blocks, i) =>
+        // A full page never changes again: out of view, the engine may skip it entirely.
+        i < fullPages ? (
+          <div className="md-page" key={i}>
+            <Page blocks={blocks} />
+          </div>
+        ) : (
+          <Page key={i} blocks={blocks} />
+        ),
+      )}
     </div>
   );
 });
