@@ -1,6 +1,5 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "katex/dist/katex.min.css";
 import "./appearance/index.css";
 import "./i18n";
 import { applyPlatformMarker } from "./appearance/platform";
