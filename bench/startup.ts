@@ -14,10 +14,15 @@
 //   PSS            after settling, the proportional set size of the host and
 //                  every process below it, the agent and its children left out
 //                  (/proc/<pid>/smaps_rollup)
-// and the same for WebKitGTK's MiniBrowser on about:blank (mapped, PSS).
+//   private        the same processes' private memory (USS): PSS also counts a
+//                  share of the libraries that depends on how many other
+//                  processes on the machine (other WebKit windows) map them
+// and the same for WebKitGTK's MiniBrowser on about:blank (mapped, PSS, private).
 // Figures depend on the machine's load: run it on a quiet machine.
 // Environment: VELDRANE_BINARY (default build/bin/veldrane), BENCH_RUNS
-// (default 5 of each), BENCH_SETTLE_MS (default 6000).
+// (default 5 of each), BENCH_SETTLE_MS (default 6000), BENCH_APP_ENV (more
+// environment for the app only, "NAME=value NAME=value", e.g.
+// WEBKIT_DISABLE_COMPOSITING_MODE=1 to compare the web view's rendering paths).
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -69,12 +74,14 @@ class MapWatch {
   }
 }
 
-function pssKiB(pid: number): number {
+/** PSS and private memory of one process in KiB; zeros when it is gone. */
+function memoryKiB(pid: number): { pss: number; priv: number } {
   try {
-    const match = /^Pss:\s+(\d+)\s+kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return match ? Number(match[1]) : 0;
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)\\s+kB`, "m").exec(rollup)?.[1] ?? 0);
+    return { pss: field("Pss"), priv: field("Private_Clean") + field("Private_Dirty") };
   } catch {
-    return 0;
+    return { pss: 0, priv: 0 };
   }
 }
 
@@ -98,11 +105,13 @@ function tree(root: number, skip: (cmd: string) => boolean = () => false): Array
   return [{ pid: root, name: processName(root) ?? "?" }, ...below.filter((p) => !skipped.has(p.pid)).map((p) => ({ pid: p.pid, name: p.name }))];
 }
 
-function treePss(procs: Array<{ pid: number; name: string }>): { mb: number; per: string } {
-  const rows = procs.map((p) => ({ ...p, mb: pssKiB(p.pid) / 1024 })).filter((p) => p.mb > 0);
+function treeMemory(procs: Array<{ pid: number; name: string }>): { pss: number; priv: number; per: string } {
+  const rows = procs.map((p) => ({ ...p, ...memoryKiB(p.pid) })).filter((p) => p.pss > 0);
+  const mb = (kib: number) => kib / 1024;
   return {
-    mb: rows.reduce((sum, p) => sum + p.mb, 0),
-    per: rows.map((p) => `${p.name} ${p.mb.toFixed(0)}`).join(", "),
+    pss: mb(rows.reduce((sum, p) => sum + p.pss, 0)),
+    priv: mb(rows.reduce((sum, p) => sum + p.priv, 0)),
+    per: rows.map((p) => `${p.name} ${mb(p.pss).toFixed(0)}/${mb(p.priv).toFixed(0)}`).join(", "),
   };
 }
 
@@ -142,6 +151,7 @@ interface Run {
   mapped: number;
   firstCommand?: number;
   pss: number;
+  priv: number;
   per: string;
 }
 
@@ -151,6 +161,10 @@ async function runApp(watch: MapWatch): Promise<Run> {
   env.VELDRANE_CLI = `sh ${STAMP_SCRIPT} ${stamp} ${simAgentCli}`;
   // The start-up update check asks no real server.
   env.VELDRANE_UPDATE_ENDPOINTS = "http://127.0.0.1:9/latest.json";
+  for (const pair of (process.env.BENCH_APP_ENV ?? "").split(/\s+/).filter(Boolean)) {
+    const eq = pair.indexOf("=");
+    if (eq > 0) env[pair.slice(0, eq)] = pair.slice(eq + 1);
+  }
   const t0 = now();
   const app = spawn(BINARY, [], { env, stdio: "ignore" });
   let procs: number[] = [];
@@ -165,8 +179,7 @@ async function runApp(watch: MapWatch): Promise<Run> {
     await sleep(SETTLE_MS);
     const all = tree(app.pid!);
     procs = all.map((p) => p.pid);
-    const { mb, per } = treePss(tree(app.pid!, (cmd) => cmd.includes(STAMP_SCRIPT)));
-    return { mapped, firstCommand, pss: mb, per };
+    return { mapped, firstCommand, ...treeMemory(tree(app.pid!, (cmd) => cmd.includes(STAMP_SCRIPT))) };
   } finally {
     await end(app, procs);
     rmSync(root, { recursive: true, force: true });
@@ -183,13 +196,15 @@ async function runBare(watch: MapWatch): Promise<Run> {
     await sleep(SETTLE_MS);
     const all = tree(browser.pid!);
     procs = all.map((p) => p.pid);
-    const { mb, per } = treePss(all);
-    return { mapped, pss: mb, per };
+    return { mapped, ...treeMemory(all) };
   } finally {
     await end(browser, procs);
     rmSync(root, { recursive: true, force: true });
   }
 }
+
+const memoryText = (r: { pss: number; priv: number }) =>
+  `PSS ${r.pss.toFixed(0).padStart(4)} MB, private ${r.priv.toFixed(0).padStart(4)} MB`;
 
 const median = (xs: number[]) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -208,11 +223,11 @@ try {
   for (let i = 0; i < RUNS; i++) {
     const b = await runBare(watch);
     bare.push(b);
-    console.log(`bare   run ${i + 1}: mapped ${b.mapped.toFixed(0).padStart(5)} ms${" ".repeat(29)}PSS ${b.pss.toFixed(0).padStart(4)} MB  (${b.per})`);
+    console.log(`bare   run ${i + 1}: mapped ${b.mapped.toFixed(0).padStart(5)} ms${" ".repeat(29)}${memoryText(b)}  (${b.per})`);
     const a = await runApp(watch);
     app.push(a);
     console.log(
-      `app    run ${i + 1}: mapped ${a.mapped.toFixed(0).padStart(5)} ms, first command ${a.firstCommand!.toFixed(0).padStart(5)} ms, PSS ${a.pss.toFixed(0).padStart(4)} MB  (${a.per})`,
+      `app    run ${i + 1}: mapped ${a.mapped.toFixed(0).padStart(5)} ms, first command ${a.firstCommand!.toFixed(0).padStart(5)} ms, ${memoryText(a)}  (${a.per})`,
     );
   }
 } finally {
@@ -220,15 +235,14 @@ try {
 }
 
 const bareMapped = median(bare.map((r) => r.mapped));
-const barePss = median(bare.map((r) => r.pss));
+const bareMem = { pss: median(bare.map((r) => r.pss)), priv: median(bare.map((r) => r.priv)) };
 const appMapped = median(app.map((r) => r.mapped));
 const appFirst = median(app.map((r) => r.firstCommand!));
-const appPss = median(app.map((r) => r.pss));
-console.log(`\nmedians of ${RUNS} alternating runs each (settled ${SETTLE_MS} ms):`);
-console.log(`bare WebKitGTK window  mapped ${bareMapped.toFixed(0).padStart(5)} ms                          PSS ${barePss.toFixed(0).padStart(4)} MB`);
+const appMem = { pss: median(app.map((r) => r.pss)), priv: median(app.map((r) => r.priv)) };
+console.log(`\nmedians of ${RUNS} alternating runs each (settled ${SETTLE_MS} ms; per process: PSS/private MB):`);
+console.log(`bare WebKitGTK window  mapped ${bareMapped.toFixed(0).padStart(5)} ms                          ${memoryText(bareMem)}`);
+console.log(`veldrane               mapped ${appMapped.toFixed(0).padStart(5)} ms, first command ${appFirst.toFixed(0).padStart(5)} ms, ${memoryText(appMem)}`);
 console.log(
-  `veldrane               mapped ${appMapped.toFixed(0).padStart(5)} ms, first command ${appFirst.toFixed(0).padStart(5)} ms, PSS ${appPss.toFixed(0).padStart(4)} MB`,
-);
-console.log(
-  `ratios: first command / bare mapped ${(appFirst / bareMapped).toFixed(2)}×, PSS / bare PSS ${(appPss / barePss).toFixed(2)}×`,
+  `ratios: first command / bare mapped ${(appFirst / bareMapped).toFixed(2)}×, ` +
+    `PSS ${(appMem.pss / bareMem.pss).toFixed(2)}×, private ${(appMem.priv / bareMem.priv).toFixed(2)}× the bare window's`,
 );

@@ -7,6 +7,7 @@ import { initAppearance } from "./appearance/theme";
 import { watchVisibility } from "./appearance/motion";
 import { installPageGuards } from "./root/page-guards";
 import { App } from "./App";
+import { RootController } from "./root/controller";
 
 // Before the first render, so the first frame already has the right colours, size and font.
 applyPlatformMarker();
@@ -15,8 +16,13 @@ watchVisibility();
 // Before the root starts: a reload at any moment would drop every tab's state.
 installPageGuards(window, { swallowReload: !import.meta.env.DEV });
 
+// The agent starts while the first view is being drawn rather than after it:
+// its events wait in the root until the tabs' views exist.
+const controller = new RootController();
+controller.start();
+
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <App controller={controller} />
   </StrictMode>,
 );
