@@ -15,9 +15,9 @@ export const HIGHLIGHT_LANGUAGES: ReadonlySet<string> = new Set([
   "regex", "jsdoc", "javadoclike",
 ]);
 
-export type Highlighter = typeof import("prism-react-renderer");
+export type Highlighter = typeof import("./highlighter");
 
-export const HIGHLIGHTER = lazyModule<Highlighter>(() => import("prism-react-renderer"));
+export const HIGHLIGHTER = lazyModule<Highlighter>(() => import("./highlighter"));
 
 /** Whether code in `language` (any letter case) is highlighted, once the highlighter is there. */
 export function isHighlighted(language: string): boolean {
