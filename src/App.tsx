@@ -16,7 +16,7 @@ import { UpdateOverlay } from "./ui/update/overlay";
 import { useUpdater } from "./ui/update/use-updater";
 
 export interface AppProps {
-  /** A prepared root, for tests that drive frames by hand. */
+  /** A prepared root (perhaps already started), for the page's start and for tests that drive frames by hand. */
   controller?: RootController;
 }
 
@@ -25,7 +25,7 @@ export function App({ controller: given }: AppProps) {
   useEffect(() => {
     // Cancellation marks make the double run of development mode harmless:
     // the first start-up is cancelled before it can spawn.
-    controller.start();
+    controller.ensureStarted();
     return controller.stop;
   }, [controller]);
   useEffect(() => {

@@ -1,6 +1,5 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "katex/dist/katex.min.css";
 import "./appearance/index.css";
 import "./i18n";
 import { applyPlatformMarker } from "./appearance/platform";
@@ -9,6 +8,7 @@ import { watchVisibility } from "./appearance/motion";
 import { watchBeat } from "./appearance/beat";
 import { installPageGuards } from "./root/page-guards";
 import { App } from "./App";
+import { RootController } from "./root/controller";
 
 // Before the first render, so the first frame already has the right colours, size and font.
 applyPlatformMarker();
@@ -18,8 +18,13 @@ watchBeat();
 // Before the root starts: a reload at any moment would drop every tab's state.
 installPageGuards(window, { swallowReload: !import.meta.env.DEV });
 
+// The agent starts while the first view is being drawn rather than after it:
+// its events wait in the root until the tabs' views exist.
+const controller = new RootController();
+controller.start();
+
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <App controller={controller} />
   </StrictMode>,
 );

@@ -59,6 +59,28 @@ describe("splitBlocks", () => {
     expect(stream(doc + "\n", 5).blocks.length > 1).toBe(splits);
   });
 
+  // Definitions the splitter must see although no single changed line shows
+  // them whole: an escaped bracket in the label, or a label over several lines.
+  const HARD_DEFINITIONS: Array<[string, string]> = [
+    ["a label holding an escaped closing bracket", "See [Foo*bar\\]].\n\nMore text.\n\n[Foo*bar\\]]: /url\n\nEnd."],
+    ["a label holding an escaped opening bracket", "See [a\\[b].\n\nMore text.\n\n[a\\[b]: https://example.com/ab\n"],
+    ["a label over two lines", "Use [Foo bar] here.\n\nMore text.\n\n[Foo\n  bar]: /url\n\nEnd."],
+    ["a label over three lines with escapes", "Use [x y z\\]].\n\nMore.\n\n[x\ny\nz\\]]: https://example.com/xyz \"Title\"\n"],
+    ["a label over two lines in a list item", "Use [one two].\n\nMore.\n\n- [one\n  two]: /one-two\n"],
+    ["a label over two lines in a block quote", "See [quoted label].\n\nMore.\n\n> [Quoted\n> label]: /q\n"],
+  ];
+
+  it.each(HARD_DEFINITIONS)("resolves a reference whose definition has %s, as a whole render does", (_label, doc) => {
+    const whole = html([doc]);
+    // The fixture must hold a resolved link, or it shows nothing.
+    expect(whole).toMatch(/<a [^>]*href="[^"]+"/);
+    for (const size of [1, 2, 3, 7, 64]) {
+      const split = stream(doc, size);
+      expect(split.blocks.join("")).toBe(doc);
+      expect(html(split.blocks)).toBe(whole);
+    }
+  });
+
   it("never changes a closed block while the text grows", () => {
     const doc = DOCUMENTS.filter(([, , splits]) => splits).map(([, d]) => d).join("\n\n");
     let split: BlockSplit | null = null;
@@ -94,6 +116,7 @@ describe("splitBlocks", () => {
     "4", "4.", "10. ten", "   ```", "  more", "1.", "-", "  ", "\tcode", "| x", "b | c", "Term", "***", "$x$ and `y`",
     "> - q", "<script>", "</script>", "~~~~", "$$ y $$", "- [ ] task",
     "\\(a\\) `\\[x\\]`", "  ```", "- ```", "\\[", "\\]",
+    "[e\\]]: /e", "[two", "  lines]: /t", "see [e\\]] and [two lines]",
   ];
 
   // SPLIT_RUNS=5000 searches much harder (a few minutes).

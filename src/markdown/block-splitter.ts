@@ -19,11 +19,29 @@ import { normalizeMathDelimiters } from "./math-delimiters";
 const parser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
 
 // "[label]: …" or "[^note]: …" at the start of a line, possibly inside list
-// items or block quotes. Loose on purpose: a false hit only costs speed.
-const DEFINITION = /^[ \t>*+\-\d.)]*\[[^\]]+\]:/m;
+// items or block quotes. A label holds no unescaped bracket but may hold an
+// escaped one ("[a\]]:") and may go on over several lines. Loose on purpose:
+// a false hit only costs speed.
+const DEFINITION = /^[ \t>*+\-\d.)]*\[(?:[^[\]\\]|\\[^])+\]:/m;
 
 export function mayHaveDefinitions(text: string): boolean {
   return DEFINITION.test(text);
+}
+
+/**
+ * Where to look for definitions among the lines that changed from `line` on:
+ * a label may have begun on an earlier line of the same paragraph (no blank
+ * line lies inside a label), but never before `floor`, the end of the closed
+ * blocks, which follows a blank line.
+ */
+function definitionSearchStart(text: string, line: number, floor: number): number {
+  let start = line;
+  while (start > floor) {
+    const prev = text.lastIndexOf("\n", start - 2) + 1;
+    if (prev < floor || /^[ \t\r]*$/.test(text.slice(prev, start - 1))) break;
+    start = prev;
+  }
+  return Math.max(start, floor);
 }
 
 /**
@@ -125,7 +143,9 @@ export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
     return asOneBlock(text, mayHaveDefinitions(text));
   }
   // Only the lines that changed need a look for definitions.
-  const changedFrom = text.startsWith(prev.text) ? prev.text.lastIndexOf("\n") + 1 : prev.doneLength;
+  const changedFrom = text.startsWith(prev.text)
+    ? definitionSearchStart(text, prev.text.lastIndexOf("\n") + 1, prev.doneLength)
+    : prev.doneLength;
   if (prev.whole || mayHaveDefinitions(text.slice(changedFrom))) return asOneBlock(text, true);
   // Only whole lines are parsed: a line still being written can change what
   // the block before it is ("4" is a paragraph that ends a list, "4. d" a

@@ -6,7 +6,6 @@ import { memo } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import type { Element, ElementContent } from "hast";
 import { Image } from "lucide-react";
-import rehypeKatex from "rehype-katex";
 import remarkBreaks from "remark-breaks";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
@@ -17,6 +16,8 @@ import { FilePill } from "./file-pill";
 import rehypeFilePills, { FILE_PILL_TAG } from "./plugins/file-pills";
 import remarkDisplayMath from "./plugins/display-math";
 import remarkHtmlAsText from "./plugins/html-as-text";
+import rehypeMathSource from "./plugins/math-source";
+import { lazyModule, useLazyModule } from "../ui/common/lazy-module";
 import { SafeLink } from "./safe-link";
 import { safeUrl } from "./url-filter";
 
@@ -24,11 +25,14 @@ import { safeUrl } from "./url-filter";
 // strikethrough; remark-math reads single dollars as inline math. Raw HTML is
 // never enabled (no rehype-raw): react-markdown turns it into plain text.
 const REMARK: PluggableList = [remarkGfm, remarkBreaks, remarkMath, remarkDisplayMath, remarkHtmlAsText];
-const REHYPE: PluggableList = [
-  rehypeFilePills,
-  // Broken TeX shows its source in the error colour instead of failing the block.
-  [rehypeKatex, { errorColor: "var(--danger)", strict: "ignore" }],
-];
+export const KATEX = lazyModule(() => import("./katex").then((m) => m.REHYPE_KATEX));
+const REHYPE_PLAIN: PluggableList = [rehypeFilePills];
+// Until the typesetter has arrived, formulas show their source and ask for it.
+const REHYPE_MATH_SOURCE: PluggableList = [rehypeFilePills, [rehypeMathSource, { onMath: () => KATEX.want() }]];
+let rehypeWithKatex: PluggableList | null = null;
+
+// Math needs dollar signs (after normalisation) or a fence of the language "math".
+const MAY_HOLD_MATH = /\$|(`{3,}|~{3,})[ \t]*math/;
 
 function textOf(nodes: ElementContent[]): string {
   let out = "";
@@ -87,11 +91,25 @@ const COMPONENTS = {
   [FILE_PILL_TAG]: FilePillElement,
 } as Components;
 
-/** Renders one Markdown source; the same source is never rendered twice. */
-export const MarkdownBlock = memo(function MarkdownBlock({ source }: { source: string }) {
+function Rendered({ text, rehype }: { text: string; rehype: PluggableList }) {
   return (
-    <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={COMPONENTS} urlTransform={safeUrl}>
-      {normalizeMathDelimiters(source)}
+    <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={rehype} components={COMPONENTS} urlTransform={safeUrl}>
+      {text}
     </ReactMarkdown>
   );
+}
+
+/** A block that may hold math: drawn again, once, when the typesetter arrives. */
+function MathBlock({ text }: { text: string }) {
+  const katex = useLazyModule(KATEX);
+  if (katex === null) return <Rendered text={text} rehype={REHYPE_MATH_SOURCE} />;
+  rehypeWithKatex ??= [rehypeFilePills, katex];
+  return <Rendered text={text} rehype={rehypeWithKatex} />;
+}
+
+/** Renders one Markdown source; the same source is rendered again only when the typesetter arrives. */
+export const MarkdownBlock = memo(function MarkdownBlock({ source }: { source: string }) {
+  const text = normalizeMathDelimiters(source);
+  // Blocks without math never wait for the typesetter nor draw again for it.
+  return MAY_HOLD_MATH.test(text) ? <MathBlock text={text} /> : <Rendered text={text} rehype={REHYPE_PLAIN} />;
 });

@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { Markdown, WorkspaceProvider } from "./markdown";
 import { installFakeHost, type FakeHost } from "../test-support/markdown-host";
 import { windowConfirm } from "../ui/common/confirm-dialog";
+import { loadMarkdownModules } from "../test-support/markdown-modules";
 
 function md(text: string, workspace: { dir?: string; editor?: string } = {}) {
   return render(
@@ -13,6 +14,7 @@ function md(text: string, workspace: { dir?: string; editor?: string } = {}) {
 }
 
 let host: FakeHost;
+beforeAll(loadMarkdownModules);
 beforeEach(() => {
   host = installFakeHost();
 });

@@ -3,7 +3,6 @@
 import { memo, useEffect, useMemo, useReducer, useRef } from "react";
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
-import "katex/dist/katex.min.css";
 import "./markdown.css";
 
 export { WorkspaceProvider } from "./workspace";

@@ -60,6 +60,20 @@ describe("start-up", () => {
     expect(host.sent).toEqual([{ cmd: "desktop_resync" }]);
   });
 
+  it("a start-up begun before the view mounts is not begun again by the view, and one is begun after a stop", async () => {
+    root.start();
+    root.ensureStarted();
+    await settle();
+    expect(host.spawnCalls).toBe(1);
+    expect(host.listenerCount("rpc:event")).toBe(1);
+    expect(host.sent).toEqual([{ cmd: "desktop_resync" }]);
+    root.stop();
+    root.ensureStarted();
+    await settle();
+    expect(host.listenerCount("rpc:event")).toBe(1);
+    expect(host.sent).toEqual([{ cmd: "desktop_resync" }, { cmd: "desktop_resync" }]);
+  });
+
   it("stopping removes every subscription", async () => {
     await started();
     root.stop();

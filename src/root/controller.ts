@@ -103,6 +103,11 @@ export class RootController {
     void this.startup(run);
   };
 
+  /** Runs the start-up unless one is already under way (the page may start it before its first view). */
+  ensureStarted = (): void => {
+    if (this.run === null) this.start();
+  };
+
   /** Ends the current start-up and removes its subscriptions. */
   stop = (): void => {
     this.cancelRun();

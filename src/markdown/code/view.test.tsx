@@ -1,10 +1,12 @@
 import { act, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { CodeView } from "./view";
+import { HIGHLIGHTER } from "./grammars";
 
 const colorOf = (c: HTMLElement, text: string) =>
   Array.from(c.querySelectorAll<HTMLElement>(".code-view-line span")).find((s) => s.textContent === text)?.style.color;
 
+beforeAll(() => HIGHLIGHTER.load());
 afterEach(() => document.documentElement.removeAttribute("data-theme"));
 
 describe("CodeView", () => {

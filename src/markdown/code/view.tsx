@@ -1,6 +1,7 @@
 // Highlighted code, one row per line, in the palette of the current theme.
-import { memo, useMemo } from "react";
-import { tokenizeCode } from "./grammars";
+import { memo, useEffect, useMemo } from "react";
+import { HIGHLIGHTER, isHighlighted, tokenizeCode } from "./grammars";
+import { useLazyModule } from "../../ui/common/lazy-module";
 import { tokenStyle } from "./palettes";
 import { useCodePaletteName } from "../theme-marker";
 import "./code.css";
@@ -16,7 +17,13 @@ export interface CodeViewProps {
 
 export const CodeView = memo(function CodeView({ code, language, startLine = 1, showLineNumbers = true }: CodeViewProps) {
   const palette = useCodePaletteName();
-  const lines = useMemo(() => tokenizeCode(code, language), [code, language]);
+  const wanted = isHighlighted(language);
+  const loaded = useLazyModule(HIGHLIGHTER);
+  const highlighter = wanted ? loaded : null;
+  useEffect(() => {
+    if (wanted) HIGHLIGHTER.want();
+  }, [wanted]);
+  const lines = useMemo(() => tokenizeCode(code, language, highlighter), [code, language, highlighter]);
   return (
     <pre className="code-view" data-palette={palette}>
       <code>

@@ -10,13 +10,17 @@ import type { TabMeta } from "../../root/state";
 import { resetCurrencyForTests } from "../status/currency";
 import { installRuntimeTestHost, type RuntimeTestHost } from "../../test-support/runtime-host";
 import { settings as settingsFixture } from "../../test-support/state-fixtures";
-import { TabRuntimeView } from "../tab/tab-view";
+import { SETTINGS_VIEW, TabRuntimeView } from "../tab/tab-view";
 
 // Each case renders a whole tab; the shared machine can be slow to.
 vi.setConfig({ testTimeout: 30_000 });
 
 let host: RuntimeTestHost;
-beforeAll(() => setLang("en"));
+beforeAll(async () => {
+  setLang("en");
+  // The dialog opens at once here, as it does in the app once its code has loaded.
+  await SETTINGS_VIEW.load();
+});
 beforeEach(() => {
   host = installRuntimeTestHost();
   vi.spyOn(console, "error").mockImplementation(() => {});

@@ -6,10 +6,14 @@ import type { ActionSink } from "../../root/dispatch-registry";
 import type { TabMeta } from "../../root/state";
 import type { TabRuntimeInputs } from "../../runtime";
 import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "../../test-support/runtime-host";
-import { TabRuntimeView } from "./tab-view";
+import { ABOUT_VIEW, SETTINGS_VIEW, TabRuntimeView } from "./tab-view";
 
 let host: RuntimeTestHost;
-beforeAll(() => setLang("en"));
+beforeAll(async () => {
+  setLang("en");
+  // The dialogs open at once here, as they do in the app once their code has loaded.
+  await Promise.all([SETTINGS_VIEW.load(), ABOUT_VIEW.load()]);
+});
 beforeEach(() => {
   host = installRuntimeTestHost();
   vi.spyOn(console, "error").mockImplementation(() => {});

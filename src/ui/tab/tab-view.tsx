@@ -8,7 +8,6 @@ import type { TabMeta } from "../../root/state";
 import { useTabRuntime, type TabLayout, type TabRuntime, type TabRuntimeInputs } from "../../runtime";
 import { buildSlashCommands } from "../../slash/commands";
 import { useAppearance } from "../../appearance/theme";
-import { AboutModal } from "../frame/about";
 import { RuntimeComposer } from "../composer/runtime-composer";
 import { MainHead } from "./main-head";
 import { NeedsSetupView } from "./needs-setup";
@@ -20,14 +19,20 @@ import { ColumnHandle } from "./column-handle";
 import { DEFAULT_WIDTHS } from "./column-widths";
 import { TitleBar } from "../frame/title-bar/title-bar";
 import { Toast } from "../common/toast";
-import { SettingsModal } from "../settings/settings-modal";
 import { CommandPalette } from "../palette/palette";
 import { useCommandPalette } from "../palette/use-command-palette";
 import { toggleCurrency } from "../status/currency";
 import { StatusBar, statusBarInputs } from "../status/status-bar";
 import { ContextPanel, contextPanelInputs } from "../context/context-panel";
 import { AgentBar } from "../recovery/agent-bar";
+import { lateView, lazyModule } from "../common/lazy-module";
 import "./tab-view.css";
+
+// Dialogs most sessions never open load with their first opening.
+export const SETTINGS_VIEW = lazyModule(() => import("../settings/settings-modal").then((m) => m.SettingsModal));
+export const ABOUT_VIEW = lazyModule(() => import("../frame/about").then((m) => m.AboutModal));
+const SettingsModal = lateView(SETTINGS_VIEW);
+const AboutModal = lateView(ABOUT_VIEW);
 
 export interface TabViewProps {
   runtime: TabRuntime;
