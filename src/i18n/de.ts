@@ -647,6 +647,16 @@ export const deTexts: DeepPartial<Dictionary> = {
     seconds: "{s} s",
     minutes: "{m} min {s} s",
   },
+  find: {
+    label: "Im Gespräch suchen",
+    placeholder: "Im Gespräch suchen",
+    count: "{n} von {m}",
+    none: "Keine Treffer",
+    previous: "Vorheriger Treffer (Umschalt+Eingabe)",
+    next: "Nächster Treffer (Eingabe)",
+    close: "Schließen (Esc)",
+    paletteHint: "Das ganze Gespräch durchsuchen",
+  },
   notifications: {
     approvalTitle: "Veldrane wartet auf Freigabe",
     inputTitle: "Veldrane wartet auf Eingabe",

@@ -647,6 +647,16 @@ export const en = {
     seconds: "{s} s",
     minutes: "{m} min {s} s",
   },
+  find: {
+    label: "Find in conversation",
+    placeholder: "Find in conversation",
+    count: "{n} of {m}",
+    none: "No results",
+    previous: "Previous match (Shift+Enter)",
+    next: "Next match (Enter)",
+    close: "Close (Escape)",
+    paletteHint: "Search the whole conversation",
+  },
   notifications: {
     approvalTitle: "Veldrane is waiting for approval",
     inputTitle: "Veldrane is waiting for input",

@@ -647,6 +647,16 @@ export const zhCN: Dictionary = {
     seconds: "{s} 秒",
     minutes: "{m} 分 {s} 秒",
   },
+  find: {
+    label: "在对话中查找",
+    placeholder: "在对话中查找",
+    count: "第 {n} 个，共 {m} 个",
+    none: "无结果",
+    previous: "上一个匹配（Shift+Enter）",
+    next: "下一个匹配（Enter）",
+    close: "关闭（Esc）",
+    paletteHint: "搜索整个对话",
+  },
   notifications: {
     approvalTitle: "Veldrane 正在等待审批",
     inputTitle: "Veldrane 正在等待输入",

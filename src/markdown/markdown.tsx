@@ -1,8 +1,11 @@
 // The one renderer for agent text. A growing answer is rendered block by
 // block so that each frame re-reads only the block still being written.
-import { memo, useEffect, useMemo, useReducer, useRef } from "react";
+import { memo, useContext, useEffect, useMemo, useReducer, useRef } from "react";
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
+import { estimateTextHeight } from "../ui/thread/item-height";
+import { ThreadScroller } from "../ui/thread/thread-scroller";
+import { useItemWindow } from "../ui/thread/use-item-window";
 import "katex/dist/katex.min.css";
 import "./markdown.css";
 
@@ -21,6 +24,21 @@ const PAGE = 64;
  * the window.
  */
 export const DRAW_BUDGET = 4_000;
+
+/**
+ * An answer of this many pages is drawn a window at a time, like a long
+ * thread: only the pages near the view are in the document, so a long answer
+ * costs memory for what is on screen, not for all it says.
+ */
+export const WINDOW_MIN_PAGES = 3;
+
+const NO_SCROLLER = { current: null };
+
+function estimatePage(blocks: readonly string[]): number {
+  let height = 0;
+  for (const block of blocks) height += estimateTextHeight(block) + 12;
+  return height;
+}
 
 const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
   return blocks.map((source, i) => <MarkdownBlock key={i} source={source} />);
@@ -77,10 +95,36 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
     const id = requestAnimationFrame(nextFrame);
     return () => cancelAnimationFrame(id);
   }, [behind, frame, text]);
+  // Only inside the thread, whose scroller is the view the window follows.
+  const scroller = useContext(ThreadScroller);
+  const win = useItemWindow({
+    items: pages,
+    estimate: estimatePage,
+    scrollerRef: scroller ?? NO_SCROLLER,
+    minItems: scroller ? WINDOW_MIN_PAGES : Infinity,
+    gap: 0,
+  });
+  if (!win.windowed) {
+    return (
+      <div className="md" data-drawing={behind || undefined}>
+        {pages.map((blocks, i) => (
+          <Page key={i} blocks={blocks} />
+        ))}
+      </div>
+    );
+  }
   return (
-    <div className="md" data-drawing={behind || undefined}>
-      {pages.map((blocks, i) => (
-        <Page key={i} blocks={blocks} />
+    <div
+      ref={win.listRef}
+      className="md"
+      data-drawing={behind || undefined}
+      data-windowed=""
+      style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
+    >
+      {pages.slice(win.start, win.end).map((blocks, n) => (
+        <div key={win.start + n} ref={win.slotRef(win.start + n)} className="md-page">
+          <Page blocks={blocks} />
+        </div>
       ))}
     </div>
   );

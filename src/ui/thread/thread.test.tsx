@@ -29,6 +29,7 @@ function makeOps(): ThreadOps & Record<string, ReturnType<typeof vi.fn>> {
     answerCheckpoint: vi.fn(),
     answerRevision: vi.fn(),
     retryInterrupted: vi.fn(),
+    closeFind: vi.fn(),
   };
 }
 
