@@ -1,8 +1,9 @@
 // The one renderer for agent text. A growing answer is rendered block by
 // block so that each frame re-reads only the block still being written.
-import { memo, useContext, useEffect, useMemo, useReducer, useRef } from "react";
+import { memo, useContext, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
+import { registerPageWindow } from "./page-window";
 import { estimateTextHeight } from "../ui/thread/item-height";
 import { ThreadScroller } from "../ui/thread/thread-scroller";
 import { useItemWindow } from "../ui/thread/use-item-window";
@@ -104,6 +105,27 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
     minItems: scroller ? WINDOW_MIN_PAGES : Infinity,
     gap: 0,
   });
+  const drawn = useRef({ pages, start: win.start, end: win.end });
+  drawn.current = { pages, start: win.start, end: win.end };
+  const { listRef, scrollToIndex } = win;
+  useLayoutEffect(() => {
+    const el = listRef.current;
+    if (!el) return;
+    const offsetOf = (page: number) => {
+      let at = 0;
+      for (let i = 0; i < page; i++) for (const block of drawn.current.pages[i]) at += block.length;
+      return at;
+    };
+    return registerPageWindow(el, {
+      drawn: () => ({ from: offsetOf(drawn.current.start), to: offsetOf(drawn.current.end) }),
+      show: (offset) => {
+        const { pages: all } = drawn.current;
+        let page = 0;
+        while (page < all.length - 1 && offsetOf(page + 1) <= offset) page++;
+        scrollToIndex(page);
+      },
+    });
+  }, [listRef, scrollToIndex, win.windowed]);
   if (!win.windowed) {
     return (
       <div className="md" data-drawing={behind || undefined}>

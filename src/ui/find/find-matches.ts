@@ -69,6 +69,19 @@ export function findMatches(items: readonly ChatMessage[], query: string): FindM
   return matches;
 }
 
+/** Where match `nth` of an item lies: which of its shown texts, and the offset in that text; null when there is no such match. */
+export function matchPlace(message: ChatMessage, query: string, nth: number): { text: number; offset: number } | null {
+  const folded = foldCase(query);
+  let seen = 0;
+  const texts = shownTexts(message);
+  for (let i = 0; i < texts.length; i++) {
+    const at = occurrences(texts[i], folded);
+    if (nth < seen + at.length) return { text: i, offset: at[nth - seen] };
+    seen += at.length;
+  }
+  return null;
+}
+
 /** The match after (`step` 1) or before (`step` −1) `current`, wrapping; −1 when there are none. */
 export function stepMatch(current: number, count: number, step: 1 | -1): number {
   if (count === 0) return -1;

@@ -1,5 +1,7 @@
 // The drawn text of a found match. Matches are counted over the stored items;
-// on the page the same item's shown texts are walked for the same occurrence.
+// on the page, the item's region showing that text is walked for the same
+// occurrence (Markdown drawn differs a little from its source: when the page
+// shows fewer, the last one it shows stands in).
 import { foldCase, occurrences } from "./find-matches";
 
 /** The parts of an item that show its texts (shown-texts in find-matches.ts), in the same order. */
@@ -30,23 +32,13 @@ function pointAt(run: TextRun, at: number, isEnd: boolean): [Text, number] {
   return [run.nodes[i], at - run.starts[i]];
 }
 
-/**
- * The range of occurrence `nth` of `query` in the shown texts of `item` (an
- * item's drawn element); the last one there is when the page shows fewer
- * (Markdown drawn differs a little from its source); null when it shows none.
- */
-export function matchRange(item: Element, query: string, nth: number): Range | null {
+/** The range of occurrence `nth` of `query` in the text drawn inside `region` (or its last one); null when it shows none. */
+export function regionMatchRange(region: Element, query: string, nth: number): Range | null {
+  const run = runOf(region);
   const folded = foldCase(query);
-  let last: { run: TextRun; at: number } | null = null;
-  let seen = 0;
-  for (const region of item.querySelectorAll(SEARCHED_TEXT)) {
-    const run = runOf(region);
-    for (const at of occurrences(run.text, folded)) {
-      last = { run, at };
-      if (seen++ === nth) return rangeOf(run, at, folded.length);
-    }
-  }
-  return last && rangeOf(last.run, last.at, folded.length);
+  const at = occurrences(run.text, folded);
+  if (at.length === 0) return null;
+  return rangeOf(run, at[Math.min(nth, at.length - 1)], folded.length);
 }
 
 function rangeOf(run: TextRun, at: number, length: number): Range {

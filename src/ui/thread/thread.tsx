@@ -25,9 +25,10 @@ import { useItemWindow } from "./use-item-window";
 import { ThreadScroller } from "./thread-scroller";
 import { InterruptedItem } from "../recovery/interrupted-item";
 import { FindBar } from "../find/find-bar";
-import type { FindMatch } from "../find/find-matches";
+import { foldCase, matchPlace, occurrences, shownTexts, type FindMatch } from "../find/find-matches";
 import { markMatch } from "../find/match-highlight";
-import { matchRange } from "../find/match-range";
+import { regionMatchRange, SEARCHED_TEXT } from "../find/match-range";
+import { pageWindowOf } from "../../markdown/page-window";
 import "./thread.css";
 
 export type { SlashCommandEntry } from "./empty-state";
@@ -253,17 +254,41 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
     (match: FindMatch, query: string) => {
       clearMatch();
       let tries = 0;
+      let askedItem = false;
+      let askedPage = false;
+      const again = () => {
+        if (tries++ < 30) revealFrame.current = requestAnimationFrame(show);
+      };
       const show = () => {
         const scroller = scrollerRef.current;
         const column = contentRef.current;
         const el = itemElement(match.item);
-        if (!scroller || !column) return;
+        const message = shownRef.current[match.item];
+        if (!scroller || !column || !message) return;
         if (!el) {
-          if (tries === 0) scrollToIndex(match.item);
-          if (tries++ < 30) revealFrame.current = requestAnimationFrame(show);
-          return;
+          if (!askedItem) scrollToIndex(match.item);
+          askedItem = true;
+          return again();
         }
-        const range = matchRange(el, query, match.nth);
+        const place = matchPlace(message, query, match.nth);
+        const region = place ? el.querySelectorAll(SEARCHED_TEXT)[place.text] : undefined;
+        let range: Range | null = null;
+        if (place && region) {
+          // A long answer draws only some of its pages: the one holding the match is drawn first.
+          const md = region.querySelector(".md");
+          const pages = md ? pageWindowOf(md) : undefined;
+          let before = occurrences(shownTexts(message)[place.text].slice(0, place.offset), foldCase(query)).length;
+          if (pages) {
+            const { from, to } = pages.drawn();
+            if (place.offset < from || place.offset >= to) {
+              if (!askedPage) pages.show(place.offset);
+              askedPage = true;
+              return again();
+            }
+            before -= occurrences(shownTexts(message)[place.text].slice(0, from), foldCase(query)).length;
+          }
+          range = regionMatchRange(region, query, before);
+        }
         const box = (range ?? el).getBoundingClientRect();
         const view = scroller.getBoundingClientRect();
         if (box.top < view.top || box.bottom > view.bottom) {
