@@ -113,14 +113,20 @@ try {
   // A second tab keeps the window open; then the first one closes.
   const first = await inPage<string>(app.driver, `() => document.querySelector('.tabbar-tabs [role="tab"][aria-selected="true"]').dataset.tabId`);
   await inPage(app.driver, `() => document.querySelector(".tabbar-new").click()`);
-  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 2, { what: "a second tab" });
+  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 2, {
+    timeoutMs: 120_000,
+    what: "a second tab",
+  });
   await whenReady(app);
   await inPage(
     app.driver,
     `(id) => document.querySelector('.tabbar-tabs [role="tab"][data-tab-id="' + id + '"]').closest(".tab").querySelector(".tab-close").click()`,
     first,
   );
-  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 1, { what: "the first tab closed" });
+  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 1, {
+    timeoutMs: 120_000,
+    what: "the first tab closed",
+  });
   await measure(app, `its tab closed, ${RELEASE_MS / 1000} s later`, RELEASE_MS);
 } finally {
   await app.close();
