@@ -263,6 +263,7 @@ export const deTexts: DeepPartial<Dictionary> = {
     shortcutCloseTab: "Tab schließen",
     shortcutCommandPalette: "Befehlspalette",
     shortcutFocusComposer: "Eingabefeld fokussieren",
+    shortcutFind: "Im Gespräch suchen",
     shortcutSwitchTab: "Tab wechseln",
     shortcutAbort: "Ausgabe abbrechen",
     shortcutSettings: "Einstellungen",

@@ -259,6 +259,7 @@ export const en = {
     shortcutCloseTab: "Close tab",
     shortcutCommandPalette: "Command palette",
     shortcutFocusComposer: "Focus composer",
+    shortcutFind: "Find in conversation",
     shortcutSwitchTab: "Switch tab",
     shortcutAbort: "Abort streaming",
     shortcutSettings: "Settings",

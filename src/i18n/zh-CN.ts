@@ -259,6 +259,7 @@ export const zhCN: Dictionary = {
     shortcutCloseTab: "关闭标签页",
     shortcutCommandPalette: "命令面板",
     shortcutFocusComposer: "聚焦输入框",
+    shortcutFind: "在对话中查找",
     shortcutSwitchTab: "切换标签页",
     shortcutAbort: "中止输出",
     shortcutSettings: "设置",
