@@ -10,15 +10,18 @@
 // (VmRSS, and Pss for the web process: its share of pages it shares with the
 // host's other WebKit processes) and the page's element count. Then New chat
 // (Ctrl+N) and twenty seconds, the same conversation opened again from the
-// sidebar, and that tab closed (a second tab keeps the window open).
+// sidebar, and that tab closed (a second tab, open from the start, keeps the
+// window open).
 //
 // Environment: VELDRANE_BINARY (compare another build), ANSWERS (default 3),
 // BENCH_SETTLE_MS (default 5000; after New chat and closing, 20000).
+import { writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
+import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { inPage, proportionalKiB, residentKiB, waitFor, webProcesses, type App } from "../e2e/support";
 import { press } from "../e2e/keys";
-import { launchOnWorkspace, send, VISIBLE_TAB, whenReady } from "../e2e/thread-driver";
+import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 
 const ANSWERS = Number(process.env.ANSWERS ?? 3);
 const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 5000);
@@ -80,7 +83,12 @@ async function answerSettled(app: App, answers: number): Promise<void> {
   );
 }
 
-const { app } = await launchOnWorkspace();
+const { app } = await launchOnWorkspace({}, (home, workspace) =>
+  writeFileSync(
+    join(home.sim, "tabs.json"),
+    JSON.stringify({ nextNumber: 3, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }, { id: "tab-2", workspaceDir: workspace }] }),
+  ),
+);
 try {
   await app.driver.manage().setTimeouts({ script: 120_000 });
   console.log(`${ANSWERS} answers of about 200 KB of Markdown in one conversation, the real app under Xvfb`);
@@ -110,20 +118,14 @@ try {
     await measure(app, "the conversation opened again");
   } else console.log("(the conversation was not in the sidebar; not opened again)");
 
-  // A second tab keeps the window open; then the first one closes.
+  // The second tab keeps the window open when the first one closes.
   const first = await inPage<string>(app.driver, `() => document.querySelector('.tabbar-tabs [role="tab"][aria-selected="true"]').dataset.tabId`);
-  await inPage(app.driver, `() => document.querySelector(".tabbar-new").click()`);
-  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 2, {
-    timeoutMs: 120_000,
-    what: "a second tab",
-  });
-  await whenReady(app);
   await inPage(
     app.driver,
     `(id) => document.querySelector('.tabbar-tabs [role="tab"][data-tab-id="' + id + '"]').closest(".tab").querySelector(".tab-close").click()`,
     first,
   );
-  await waitFor(async () => (await app.driver.findElements(By.css('.tabbar-tabs [role="tab"]'))).length === 1, {
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`))).length === 1, {
     timeoutMs: 120_000,
     what: "the first tab closed",
   });

@@ -22,7 +22,7 @@ let app: App;
 
 beforeAll(async () => {
   // A slow stand-in, so that a turn is still running when Escape is pressed.
-  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "40" }, (home, workspace) => {
+  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "150" }, (home, workspace) => {
     const entries = longConversation(MESSAGES).map((m): SessionEntry => {
       if (m.kind !== "user") return m;
       return { kind: "user", text: m.text.includes(`(step ${NEEDLE_TURN})`) ? `${m.text}: mind the ${NEEDLE}` : m.text };
@@ -129,6 +129,7 @@ describe("find in a long conversation", () => {
     await waitFor(async () => (await seen(1)).atBottom, { timeoutMs: 20_000, what: "the view at the end" });
 
     // Escape with the find bar open closes the bar; the turn goes on.
+    expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
     await blurAll(app);
     await press(app, "ctrl+f");
     await waitFor(async () => (await count(app, '[data-testid="find-bar"]')) === 1, { what: "the find bar" });

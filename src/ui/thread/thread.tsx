@@ -203,7 +203,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   session.current = state.currentSession;
 
   const getSavedOffset = useCallback(() => readSavedOffset(session.current), []);
-  const { showJump, scrollToBottom } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
+  const { showJump, scrollToBottom, release } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
   useScrollMemory(scrollerRef, state.currentSession);
 
   const send = useCallback((text: string) => ops.send(text), [ops]);
@@ -265,6 +265,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
         const el = itemElement(match.item);
         const message = shownRef.current[match.item];
         if (!scroller || !column || !message) return;
+        release();
         if (!el) {
           if (!askedItem) scrollToIndex(match.item);
           askedItem = true;
@@ -298,13 +299,14 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
       };
       show();
     },
-    [clearMatch, itemElement, scrollToIndex],
+    [clearMatch, itemElement, scrollToIndex, release],
   );
 
   const jumpToTurn = useCallback(
     (turn: number) => {
       const scroller = scrollerRef.current;
       const target = contentRef.current?.querySelector(`[data-turn="${turn}"]`);
+      release();
       if (scroller && target instanceof HTMLElement) {
         const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
         scroller.scrollTo({ top, behavior: "smooth" });
@@ -315,7 +317,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
       const index = shownRef.current.findIndex((m) => m.kind === "user" && m.turn === turn);
       if (index >= 0) scrollToIndex(index);
     },
-    [windowed, scrollToIndex],
+    [windowed, scrollToIndex, release],
   );
 
   return (
