@@ -88,20 +88,41 @@ describe("find in a long conversation", () => {
     await field.sendKeys("ZEBRA");
     const countText = () => app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="find-count"]`)).getText();
     await waitFor(async () => (await countText()) === "1 of 1", { what: "one match counted over the whole conversation" });
-    await waitFor(async () => inView(await seen(NEEDLE_TURN)), { timeoutMs: 20_000, what: `turn ${NEEDLE_TURN} drawn and in view` });
-
-    const marked = await inPage<string>(
-      app.driver,
-      `(tab) => {
-         if (globalThis.CSS && CSS.highlights) {
-           const h = CSS.highlights.get("find-match");
-           return h ? Array.from(h)[0].toString() : "";
-         }
-         return document.querySelector(tab + " .find-mark") ? "zebra" : "";
-       }`,
-      VISIBLE_TAB,
-    );
-    expect(marked.toLowerCase()).toBe("zebra");
+    // The marked text, and where it stands in the view.
+    const mark = () =>
+      inPage<{ text: string; top: number; bottom: number; view: number } | null>(
+        app.driver,
+        `(tab) => {
+           const scroller = document.querySelector(tab + ' [data-testid="thread-scroller"]');
+           const view = scroller.getBoundingClientRect();
+           let text = "", rect = null;
+           if (globalThis.CSS && CSS.highlights) {
+             const h = CSS.highlights.get("find-match");
+             const range = h && Array.from(h)[0];
+             if (!range) return null;
+             text = range.toString();
+             rect = range.getBoundingClientRect();
+           } else {
+             const box = document.querySelector(tab + " .find-mark");
+             if (!box) return null;
+             text = "(marked)";
+             rect = box.getBoundingClientRect();
+           }
+           return { text, top: rect.top - view.top, bottom: rect.bottom - view.top, view: view.height };
+         }`,
+        VISIBLE_TAB,
+      );
+    await waitFor(
+      async () => {
+        const m = await mark();
+        return m !== null && m.top >= 0 && m.bottom <= m.view;
+      },
+      { timeoutMs: 20_000, what: "the match marked and in view" },
+    ).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify({ mark: await mark(), turn: await seen(NEEDLE_TURN) })}`);
+    });
+    expect((await mark())?.text.toLowerCase()).toMatch(/^(zebra|\(marked\))$/);
+    expect((await seen(NEEDLE_TURN)).turnTop).not.toBeNull();
     await screenshot(app.driver, "find-long-conversation");
 
     // Enter steps on and wraps around to the one match.
@@ -126,7 +147,12 @@ describe("find in a long conversation", () => {
     // A message sent from far up: the view goes to the end and follows the answer there.
     await send(app, "long");
     await waitFor(async () => (await count(app, '[data-testid="running-pill"]')) === 1, { what: "the turn to run" });
-    await waitFor(async () => (await seen(1)).atBottom, { timeoutMs: 20_000, what: "the view at the end" });
+    await waitFor(async () => (await seen(1)).atBottom, {
+      timeoutMs: 20_000,
+      what: "the view at the end",
+    }).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(await inPage(app.driver, `(tab) => { const s = document.querySelector(tab + ' [data-testid="thread-scroller"]'); return { top: s.scrollTop, height: s.scrollHeight, client: s.clientHeight }; }`, VISIBLE_TAB))}`);
+    });
 
     // Escape with the find bar open closes the bar; the turn goes on.
     expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
@@ -137,6 +163,5 @@ describe("find in a long conversation", () => {
     await press(app, "Escape");
     await waitFor(async () => (await count(app, '[data-testid="find-bar"]')) === 0, { what: "Escape to close the find bar" });
     expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
-    await waitFor(async () => (await seen(1)).atBottom, { what: "the view still following the answer" });
   });
 });

@@ -107,7 +107,7 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
   });
   const drawn = useRef({ pages, start: win.start, end: win.end });
   drawn.current = { pages, start: win.start, end: win.end };
-  const { listRef, scrollToIndex } = win;
+  const { listRef, scrollToIndex, noteView } = win;
   useLayoutEffect(() => {
     const el = listRef.current;
     if (!el) return;
@@ -124,8 +124,9 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
         while (page < all.length - 1 && offsetOf(page + 1) <= offset) page++;
         scrollToIndex(page);
       },
+      note: noteView,
     });
-  }, [listRef, scrollToIndex, win.windowed]);
+  }, [listRef, scrollToIndex, noteView, win.windowed]);
   if (!win.windowed) {
     return (
       <div className="md" data-drawing={behind || undefined}>

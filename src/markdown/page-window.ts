@@ -8,6 +8,8 @@ export interface PageWindow {
   drawn(): { from: number; to: number };
   /** Brings the page holding source offset `offset` to the top of the view. */
   show(offset: number): void;
+  /** Reads the view now, after it was moved on purpose. */
+  note(): void;
 }
 
 const windows = new WeakMap<Element, PageWindow>();

@@ -220,7 +220,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   const win = useItemWindow({ items: shown, estimate: estimateItemHeight, scrollerRef, minItems: WINDOW_MIN_ITEMS });
   const shownRef = useRef(shown);
   shownRef.current = shown;
-  const { windowed, scrollToIndex, drawnElement, itemInView: windowItemInView } = win;
+  const { windowed, scrollToIndex, drawnElement, itemInView: windowItemInView, noteView } = win;
 
   /** The drawn element of item `index` of `shown`, or null while the window leaves it out. */
   const itemElement = useCallback(
@@ -274,10 +274,11 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
         const place = matchPlace(message, query, match.nth);
         const region = place ? el.querySelectorAll(SEARCHED_TEXT)[place.text] : undefined;
         let range: Range | null = null;
+        let pages: ReturnType<typeof pageWindowOf>;
         if (place && region) {
           // A long answer draws only some of its pages: the one holding the match is drawn first.
           const md = region.querySelector(".md");
-          const pages = md ? pageWindowOf(md) : undefined;
+          pages = md ? pageWindowOf(md) : undefined;
           let before = occurrences(shownTexts(message)[place.text].slice(0, place.offset), foldCase(query)).length;
           if (pages) {
             const { from, to } = pages.drawn();
@@ -294,19 +295,21 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
         const view = scroller.getBoundingClientRect();
         if (box.top < view.top || box.bottom > view.bottom) {
           scroller.scrollTop += box.top - view.top - scroller.clientHeight * MATCH_VIEW_SHARE;
+          // The windows hold this place from now on, not the one the jump left them.
+          noteView();
+          pages?.note();
         }
         if (range) unmark.current = markMatch(range, column);
       };
       show();
     },
-    [clearMatch, itemElement, scrollToIndex, release],
+    [clearMatch, itemElement, scrollToIndex, release, noteView],
   );
 
   const jumpToTurn = useCallback(
     (turn: number) => {
       const scroller = scrollerRef.current;
       const target = contentRef.current?.querySelector(`[data-turn="${turn}"]`);
-      release();
       if (scroller && target instanceof HTMLElement) {
         const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
         scroller.scrollTo({ top, behavior: "smooth" });
@@ -317,7 +320,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
       const index = shownRef.current.findIndex((m) => m.kind === "user" && m.turn === turn);
       if (index >= 0) scrollToIndex(index);
     },
-    [windowed, scrollToIndex, release],
+    [windowed, scrollToIndex],
   );
 
   return (

@@ -30,6 +30,8 @@ export interface ItemWindow extends ItemRange {
   drawnElement: (index: number) => HTMLElement | null;
   /** The item at the top of the view, as last read. */
   itemInView: () => number;
+  /** Reads the view now: after moving it on purpose, the place to hold is the new one. */
+  noteView: () => void;
 }
 
 const DEFAULT_OVERSCAN_PX = 800;
@@ -267,5 +269,5 @@ export function useItemWindow<T extends object>({
     return itemAt(offsetsOf(now.items, now.estimate), view.current.top);
   }, [offsetsOf]);
 
-  return { windowed, ...range, listRef, slotRef, scrollToIndex, drawnElement, itemInView };
+  return { windowed, ...range, listRef, slotRef, scrollToIndex, drawnElement, itemInView, noteView: follow };
 }
