@@ -14,8 +14,8 @@ import { count, launchOnWorkspace, send, VISIBLE_TAB } from "./thread-driver";
 
 const MESSAGES = 3000;
 const SESSION = "desktop-find-long";
-// Turn 7's question, far above the end of the conversation.
-const NEEDLE_TURN = 7;
+// In the question of step 7, far above the end of the conversation.
+const NEEDLE_STEP = 7;
 const NEEDLE = "zebra crossing";
 
 let app: App;
@@ -25,7 +25,7 @@ beforeAll(async () => {
   ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "150" }, (home, workspace) => {
     const entries = longConversation(MESSAGES).map((m): SessionEntry => {
       if (m.kind !== "user") return m;
-      return { kind: "user", text: m.text.includes(`(step ${NEEDLE_TURN})`) ? `${m.text}: mind the ${NEEDLE}` : m.text };
+      return { kind: "user", text: m.text.includes(`(step ${NEEDLE_STEP})`) ? `${m.text}: mind the ${NEEDLE}` : m.text };
     });
     new SessionStore(home.sim).createWith(workspace, SESSION, [
       { kind: "meta", version: 1, workspace, createdAt: "2025-01-31T09:45:00.000Z", title: "A long one" },
@@ -75,9 +75,10 @@ const inView = (s: Seen) => s.turnTop !== null && s.turnTop >= -40 && s.turnTop 
 
 describe("find in a long conversation", () => {
   it("reaches a match in a turn that was not drawn, marks it, and closes on Escape", async () => {
-    const before = await seen(NEEDLE_TURN);
-    expect(before.turnTop).toBeNull();
-    expect(before.mounted).toBeLessThan(MESSAGES / 10);
+    const drawnNeedle = () =>
+      inPage<boolean>(app.driver, `(tab, needle) => Array.from(document.querySelectorAll(tab + " .user-text"), (el) => el.textContent).some((t) => t.includes(needle))`, VISIBLE_TAB, NEEDLE);
+    expect(await drawnNeedle()).toBe(false);
+    expect((await seen(1)).mounted).toBeLessThan(MESSAGES / 10);
 
     await blurAll(app);
     await press(app, "ctrl+f");
@@ -119,10 +120,10 @@ describe("find in a long conversation", () => {
       },
       { timeoutMs: 20_000, what: "the match marked and in view" },
     ).catch(async (e) => {
-      throw new Error(`${e.message}: ${JSON.stringify({ mark: await mark(), turn: await seen(NEEDLE_TURN) })}`);
+      throw new Error(`${e.message}: ${JSON.stringify({ mark: await mark() })}`);
     });
     expect((await mark())?.text.toLowerCase()).toMatch(/^(zebra|\(marked\))$/);
-    expect((await seen(NEEDLE_TURN)).turnTop).not.toBeNull();
+    expect(await drawnNeedle()).toBe(true);
     await screenshot(app.driver, "find-long-conversation");
 
     // Enter steps on and wraps around to the one match.
