@@ -64,7 +64,12 @@ export function blocksToDraw(
   return { count, length };
 }
 
-export const Markdown = memo(function Markdown({ text }: { text: string }) {
+/**
+ * `windowPages`: a long text may be drawn a window of pages at a time (inside
+ * the thread). Off while it streams: the view follows its growing end, which
+ * the thread's own following keeps in view.
+ */
+export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
   const full = useRef<(readonly string[])[]>([]);
   // How much of the text the last render put on screen.
@@ -102,7 +107,7 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
     items: pages,
     estimate: estimatePage,
     scrollerRef: scroller ?? NO_SCROLLER,
-    minItems: scroller ? WINDOW_MIN_PAGES : Infinity,
+    minItems: scroller && windowPages ? WINDOW_MIN_PAGES : Infinity,
     gap: 0,
   });
   const drawn = useRef({ pages, start: win.start, end: win.end });
