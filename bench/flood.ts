@@ -14,8 +14,7 @@
 //
 // Environment: VELDRANE_BINARY, FLOOD_BYTES, FLOOD_LINE_BYTES, FLOOD_TIMEOUT_S.
 import { readFileSync } from "node:fs";
-import { descendants, fixtureCli, hostInvoke, inPage, launchApp, residentKiB, type App } from "../e2e/support";
-import { processName } from "../e2e/support/processes";
+import { fixtureCli, hostInvoke, inPage, launchApp, residentKiB, webProcesses, type App } from "../e2e/support";
 
 const BYTES = Number(process.env.FLOOD_BYTES ?? 1e9);
 const LINE_BYTES = Number(process.env.FLOOD_LINE_BYTES ?? 200);
@@ -37,23 +36,17 @@ function peakKiB(pid: number): number {
   }
 }
 
-function webProcesses(app: App): number[] {
-  return descendants(app.pid)
-    .filter((p) => processName(p.pid) === "WebKitWebProces")
-    .map((p) => p.pid);
-}
-
 function resident(app: App): Figures {
   return {
     host: mib(residentKiB(app.pid)),
-    web: mib(webProcesses(app).reduce((sum, pid) => sum + residentKiB(pid), 0)),
+    web: mib(webProcesses(app.pid).reduce((sum, pid) => sum + residentKiB(pid), 0)),
   };
 }
 
 function peaks(app: App): Figures {
   return {
     host: mib(peakKiB(app.pid)),
-    web: mib(webProcesses(app).reduce((sum, pid) => sum + peakKiB(pid), 0)),
+    web: mib(webProcesses(app.pid).reduce((sum, pid) => sum + peakKiB(pid), 0)),
   };
 }
 

@@ -43,6 +43,7 @@ function handlers(list: SessionInfo[]): CommandHandlers {
     newChat: noop,
     clearChat: noop,
     focusComposer: noop,
+    openFind: noop,
     openSettings: noop,
     about: noop,
     abort: noop,

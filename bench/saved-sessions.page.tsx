@@ -50,6 +50,7 @@ const threadOps: ThreadOps = {
   answerCheckpoint: noop,
   retryInterrupted: noop,
   answerRevision: noop,
+  closeFind: noop,
 };
 
 const rootEl = document.getElementById("root")!;

@@ -1,27 +1,32 @@
-// Opening a saved session of 2,000 messages in the real app (WebKitGTK under
-// Xvfb, software rendering) with the stand-in agent, clicked in the sidebar.
+// Opening a saved session of 5,000 messages in the real app (WebKitGTK under
+// Xvfb, software rendering) with the stand-in agent, clicked in the sidebar,
+// beside one of 20 messages.
 //
 //   scripts/with-display.sh npx vite-node bench/session-open-app.ts
-//   MESSAGES=4000 OPENINGS=5 scripts/with-display.sh npx vite-node bench/session-open-app.ts
+//   MESSAGES=2000 OPENINGS=5 scripts/with-display.sh npx vite-node bench/session-open-app.ts
 //
 // Each opening is timed in the page from the click on the session's row: to
 // the agent's `$session_loaded` line arriving (the agent reads the file and
 // sends it through the host), to the first painted frame showing the session,
 // and to a thread that stopped changing (every answer drawn, the view still).
-// Between openings a short session is opened, so each opening starts from a
-// small thread as a user's would.
+// Between openings a one-message session is opened, so each opening starts
+// from a small thread as a user's would. After each opening has settled (and
+// BENCH_SETTLE_MS more), the host's and the web process's resident memory
+// (VmRSS; Pss for the web process) are read from /proc.
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
 import { SessionStore, type SessionEntry } from "../agent-sim/src/session-store.ts";
-import { inPage, launchApp, makeAppHome, waitFor } from "../e2e/support";
+import { inPage, launchApp, makeAppHome, proportionalKiB, residentKiB, waitFor, webProcesses } from "../e2e/support";
 import { VISIBLE_TAB, whenReady } from "../e2e/thread-driver";
 import { median } from "./chromium-page";
 import { longConversation } from "./saved-sessions.data.ts";
 
-const MESSAGES = Number(process.env.MESSAGES ?? 2000);
+const MESSAGES = Number(process.env.MESSAGES ?? 5000);
 const OPENINGS = Number(process.env.OPENINGS ?? 3);
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 3000);
 const LONG = "desktop-bench-long";
+const TWENTY = "desktop-bench-twenty";
 const SHORT = "desktop-bench-short";
 
 const home = makeAppHome();
@@ -30,8 +35,9 @@ mkdirSync(workspace, { recursive: true });
 writeFileSync(join(home.sim, "tabs.json"), JSON.stringify({ nextNumber: 2, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }] }));
 const store = new SessionStore(home.sim);
 const meta = (title: string): SessionEntry => ({ kind: "meta", version: 1, workspace, createdAt: "2025-01-31T09:45:00.000Z", title });
-const entries = longConversation(MESSAGES).map((m): SessionEntry => (m.kind === "user" ? { kind: "user", text: m.text } : m));
-store.createWith(workspace, LONG, [meta("The long one"), ...entries]);
+const entries = (count: number) => longConversation(count).map((m): SessionEntry => (m.kind === "user" ? { kind: "user", text: m.text } : m));
+store.createWith(workspace, LONG, [meta("The long one"), ...entries(MESSAGES)]);
+store.createWith(workspace, TWENTY, [meta("Twenty messages"), ...entries(20)]);
 store.createWith(workspace, SHORT, [meta("The short one"), { kind: "user", text: "hello" }]);
 
 interface Opening {
@@ -39,6 +45,10 @@ interface Opening {
   firstPaintMs: number;
   settledMs: number;
   longestFrameMs: number;
+  hostMiB: number;
+  webMiB: number;
+  webPssMiB: number;
+  elements: number;
 }
 
 // Runs in the page: clicks the row, then watches frames until the thread has settled.
@@ -76,24 +86,37 @@ const OPEN_IN_PAGE = `async (tab, name) => {
 }`;
 
 const app = await launchApp({ home, env: { VELDRANE_SIM_API_KEY: "sk-bench", MESA_SHADER_CACHE_DISABLE: "true" } });
-const openings: Opening[] = [];
+const openings: Record<string, Opening[]> = { [TWENTY]: [], [LONG]: [] };
+
+async function memory(): Promise<Pick<Opening, "hostMiB" | "webMiB" | "webPssMiB" | "elements">> {
+  await new Promise((r) => setTimeout(r, SETTLE_MS));
+  const web = webProcesses(app.pid);
+  return {
+    hostMiB: residentKiB(app.pid) / 1024,
+    webMiB: web.reduce((sum, pid) => sum + residentKiB(pid), 0) / 1024,
+    webPssMiB: web.reduce((sum, pid) => sum + proportionalKiB(pid), 0) / 1024,
+    elements: await app.driver.executeScript<number>("return document.getElementsByTagName('*').length"),
+  };
+}
 try {
   await whenReady(app);
   // An opening may take longer than a test's script is allowed.
   await app.driver.manage().setTimeouts({ script: 300_000 });
   await waitFor(
-    async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-session]').length`)) === 2,
-    { what: "both sessions in the sidebar" },
+    async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-session]').length`)) === 3,
+    { what: "the sessions in the sidebar" },
   );
   for (let i = 0; i < OPENINGS; i++) {
-    await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, SHORT);
-    await waitFor(
-      async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-testid="message"]').length`)) === 1,
-      { what: "the short session" },
-    );
-    const result = await inPage<Opening | { pageError: string }>(app.driver, OPEN_IN_PAGE, VISIBLE_TAB, LONG);
-    if ("pageError" in result) throw new Error(result.pageError);
-    openings.push(result);
+    for (const name of [TWENTY, LONG]) {
+      await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, SHORT);
+      await waitFor(
+        async () => (await app.driver.executeScript<number>(`return document.querySelectorAll('${VISIBLE_TAB} [data-testid="message"]').length`)) === 1,
+        { timeoutMs: 60_000, what: "the short session" },
+      );
+      const result = await inPage<Opening | { pageError: string }>(app.driver, OPEN_IN_PAGE, VISIBLE_TAB, name);
+      if ("pageError" in result) throw new Error(result.pageError);
+      openings[name].push({ ...result, ...(await memory()) });
+    }
   }
 } finally {
   await app.close();
@@ -101,11 +124,19 @@ try {
 }
 
 const f = (ms: number) => ms.toFixed(0).padStart(7);
-console.log(`opening a saved session of ${MESSAGES} messages in the real app, ${OPENINGS} times`);
+console.log(`opening a saved session of 20 and of ${MESSAGES} messages in the real app, ${OPENINGS} times each`);
 console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} (figures grow with the load)`);
-console.log("  from the click: $session_loaded │ first paint │ settled │ longest frame");
-for (const o of openings) console.log(`  ${f(o.loadedMs)} ms          │ ${f(o.firstPaintMs)} ms  │ ${f(o.settledMs)} ms │ ${f(o.longestFrameMs)} ms`);
-console.log(
-  `  median: loaded ${median(openings.map((o) => o.loadedMs)).toFixed(0)} ms, first paint ${median(openings.map((o) => o.firstPaintMs)).toFixed(0)} ms, ` +
-    `settled ${median(openings.map((o) => o.settledMs)).toFixed(0)} ms`,
-);
+console.log("  messages │ from the click: $session_loaded │ first paint │ settled  │ longest frame │ host MiB │ web MiB (Pss) │ elements");
+for (const [name, count] of [[TWENTY, 20], [LONG, MESSAGES]] as const) {
+  for (const o of openings[name]) {
+    console.log(
+      `  ${String(count).padStart(8)} │ ${f(o.loadedMs)} ms                   │ ${f(o.firstPaintMs)} ms  │ ${f(o.settledMs)} ms │ ${f(o.longestFrameMs)} ms    │ ` +
+        `${o.hostMiB.toFixed(0).padStart(8)} │ ${o.webMiB.toFixed(0).padStart(7)} (${o.webPssMiB.toFixed(0)}) │ ${String(o.elements).padStart(8)}`,
+    );
+  }
+  const runs = openings[name];
+  console.log(
+    `  median of ${count}: loaded ${median(runs.map((o) => o.loadedMs)).toFixed(0)} ms, first paint ${median(runs.map((o) => o.firstPaintMs)).toFixed(0)} ms, ` +
+      `settled ${median(runs.map((o) => o.settledMs)).toFixed(0)} ms, web process ${median(runs.map((o) => o.webMiB)).toFixed(0)} MiB`,
+  );
+}

@@ -34,6 +34,7 @@ const ops: ThreadOps = {
   answerCheckpoint: noop,
   answerRevision: noop,
   retryInterrupted: noop,
+  closeFind: noop,
 };
 
 function startState(): State {

@@ -21,6 +21,7 @@ export const KEYWORD_HELP: [string, string][] = [
   ["recoverable_error", "end with a recoverable loop error"],
   ["hard_error", "end with a hard loop error"],
   ["long", "stream a very long answer (about 200 KB)"],
+  ["long_rich", "stream a very long answer with math, tables and code (about 200 KB)"],
   ["hostile", "answer with markup that must be shown inert"],
   ["remember <text>", "save a project memory entry"],
 ];
@@ -132,6 +133,46 @@ export function longAnswer(targetChars = 200_000): string {
       "",
       "```ts",
       `const section${i} = ${i} * 2; // ${"x".repeat(40)}`,
+      "```",
+      "",
+    ].join("\n");
+    parts.push(section);
+    size += section.length;
+  }
+  return parts.join("\n");
+}
+
+/**
+ * About 200 KB of Markdown with everything that costs a renderer: headings,
+ * inline and display math, tables, lists and highlighted code in several
+ * languages, for memory and rendering load.
+ */
+export function longRichAnswer(targetChars = 200_000): string {
+  const parts: string[] = ["# A very long answer with math and tables", ""];
+  let size = 0;
+  for (let i = 1; size < targetChars; i++) {
+    const section = [
+      `## Part ${i}: the cost of step ${i}`,
+      "",
+      `The step costs $c_{${i}} = \\alpha \\cdot n^{${(i % 3) + 1}} + \\beta_{${i}}$ per call, and the total over $k$ calls is $\\sum_{j=1}^{k} c_j$; part ${i} keeps it below $\\epsilon = 10^{-${(i % 5) + 2}}$.`,
+      "",
+      "$$",
+      `T_{${i}}(n) = \\int_0^{n} \\frac{x^{${(i % 4) + 1}}}{1 + e^{-x}} \\, dx + \\sqrt{\\frac{${i}}{n}}`,
+      "$$",
+      "",
+      "| Step | Calls | Cost | Note |",
+      "|---|---:|---:|---|",
+      `| ${i}.1 | ${i * 3} | ${(i * 1.25).toFixed(2)} | first pass with \`cache\` |`,
+      `| ${i}.2 | ${i * 5} | ${(i * 2.5).toFixed(2)} | **second** pass |`,
+      `| ${i}.3 | ${i * 7} | ${(i * 3.75).toFixed(2)} | *third* pass |`,
+      "",
+      `- item ${i}.1 with \`inline code\` and a path src/part-${i}.ts:${i}`,
+      `- item ${i}.2 with **bold** and *italic*`,
+      "",
+      i % 2 === 0 ? "```python" : "```ts",
+      i % 2 === 0
+        ? [`def step_${i}(n: int) -> float:`, `    """Part ${i}."""`, `    return sum(x ** ${(i % 3) + 1} for x in range(n)) / ${i}`].join("\n")
+        : [`export function step${i}(n: number): number {`, `  // part ${i}: ${"x".repeat(30)}`, `  return Array.from({ length: n }, (_, x) => x ** ${(i % 3) + 1}).reduce((a, b) => a + b, 0) / ${i};`, "}"].join("\n"),
       "```",
       "",
     ].join("\n");

@@ -8,6 +8,7 @@ import {
   hostileReasoning,
   hostileToolOutput,
   longAnswer,
+  longRichAnswer,
   reasoningText,
 } from "./replies.ts";
 import { resolveInside } from "./fs-util.ts";
@@ -123,6 +124,8 @@ const SCENARIOS: Record<string, Scenario> = {
   },
 
   long: async ({ turn }) => turn.say(longAnswer(), { chunk: 600 }),
+
+  long_rich: async ({ turn }) => turn.say(longRichAnswer(), { chunk: 600 }),
 
   hostile: async ({ turn }) => {
     await turn.think(hostileReasoning());

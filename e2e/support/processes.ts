@@ -69,6 +69,23 @@ export function residentKiB(pid: number): number {
   }
 }
 
+/** Proportional memory of one process in KiB (Pss: shared pages split among their users), 0 when it is gone. */
+export function proportionalKiB(pid: number): number {
+  try {
+    const match = /^Pss:\s+(\d+)\s+kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** The web view's content processes below the host `pid`. */
+export function webProcesses(pid: number): number[] {
+  return descendants(pid)
+    .filter((p) => processName(p.pid) === "WebKitWebProces")
+    .map((p) => p.pid);
+}
+
 export function processName(pid: number): string | null {
   return readProc(pid)?.name ?? null;
 }

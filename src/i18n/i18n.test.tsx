@@ -53,7 +53,7 @@ afterEach(() => {
 
 describe("dictionaries", () => {
   it("has the full key set in English", () => {
-    expect(english.size).toBe(584);
+    expect(english.size).toBe(593);
   });
 
   it.each(["zh-CN", "de"] as const)("gives %s exactly the English key set", (lang) => {

@@ -3,7 +3,7 @@ import { act, render } from "@testing-library/react";
 import fc from "fast-check";
 import { describe, expect, it, vi } from "vitest";
 import { blocksToDraw, Markdown } from "./markdown";
-import { blockCuts, splitBlocks, type BlockSplit } from "./block-splitter";
+import { blockCuts, CUT_AT_ONCE_CHARS, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 
 /** Feeds `text` to the splitter in pieces of `size` characters, as a stream would. */
@@ -211,5 +211,24 @@ describe("blocksToDraw", () => {
     ["a screen ending inside a block keeps the blocks before it", 6, 2, { count: 2, length: 8 }],
   ])("%s", (_, shownLength, budget, expected) => {
     expect(blocksToDraw(blocks, shownLength, budget)).toEqual(expected);
+  });
+});
+
+describe("a long text seen for the first time", { timeout: 30_000 }, () => {
+  const section = (i: number) => `## Part ${i}\n\nCost $c_${i}$ per call.\n\n| a | b |\n|---|---|\n| ${i} | x |\n\n\`\`\`ts\nconst x${i} = ${i};\n\`\`\`\n`;
+  const long = Array.from({ length: 400 }, (_, i) => section(i + 1)).join("\n");
+
+  it("is cut into the blocks a stream of it would give, at once", () => {
+    expect(long.length).toBeGreaterThanOrEqual(CUT_AT_ONCE_CHARS);
+    const once = splitBlocks(null, long);
+    expect(once.blocks.join("")).toBe(long);
+    expect(once.blocks).toEqual(stream(long, 3001).blocks);
+  });
+
+  it.each<[string, string, number]>([
+    ["a short text stays one block", "# a\n\nb\n\nc", 1],
+    ["a long one with a definition stays whole", `${long}\n[ref]: https://example.com\n`, 1],
+  ])("%s", (_case, text, blocks) => {
+    expect(splitBlocks(null, text).blocks).toHaveLength(blocks);
   });
 });

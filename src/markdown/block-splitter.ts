@@ -132,15 +132,35 @@ function asOneBlock(text: string, whole: boolean): BlockSplit {
 }
 
 /**
+ * A text seen for the first time that is at least this long is cut into its
+ * blocks at once: a long answer is drawn a part at a time (only the parts near
+ * the view), which needs parts; one extra parse is far less than drawing it all.
+ */
+export const CUT_AT_ONCE_CHARS = 16_000;
+
+/** All of `text` cut into blocks; the last one stays open, as it would be had the text streamed in. */
+function cutWhole(text: string): BlockSplit {
+  const done: string[] = [];
+  let from = 0;
+  for (const cut of blockCuts(text)) {
+    done.push(text.slice(from, cut));
+    from = cut;
+  }
+  return make(text, done, from, text.lastIndexOf("\n") + 1);
+}
+
+/**
  * The blocks of `text`, reusing `prev` when `text` extends it. A text seen for
  * the first time (or replaced rather than extended) is one block: a finished
- * answer loaded from a session is rendered once, whole, without an extra parse.
- * Concatenating the blocks always gives `text` back.
+ * answer loaded from a session is rendered once, whole, without an extra parse;
+ * unless it is long (`CUT_AT_ONCE_CHARS`). Concatenating the blocks always
+ * gives `text` back.
  */
 export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
   if (prev && prev.text === text) return prev;
   if (!prev || !text.startsWith(prev.text.slice(0, prev.doneLength))) {
-    return asOneBlock(text, mayHaveDefinitions(text));
+    const whole = mayHaveDefinitions(text);
+    return !whole && text.length >= CUT_AT_ONCE_CHARS ? cutWhole(text) : asOneBlock(text, whole);
   }
   // Only the lines that changed need a look for definitions.
   const changedFrom = text.startsWith(prev.text)

@@ -1,8 +1,12 @@
 // The one renderer for agent text. A growing answer is rendered block by
 // block so that each frame re-reads only the block still being written.
-import { memo, useEffect, useMemo, useReducer, useRef } from "react";
+import { memo, useContext, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
+import { registerPageWindow } from "./page-window";
+import { estimateTextHeight } from "../ui/thread/item-height";
+import { ThreadScroller } from "../ui/thread/thread-scroller";
+import { useItemWindow } from "../ui/thread/use-item-window";
 import "./markdown.css";
 
 export { WorkspaceProvider } from "./workspace";
@@ -20,6 +24,21 @@ const PAGE = 64;
  * the window.
  */
 export const DRAW_BUDGET = 4_000;
+
+/**
+ * An answer of this many pages is drawn a window at a time, like a long
+ * thread: only the pages near the view are in the document, so a long answer
+ * costs memory for what is on screen, not for all it says.
+ */
+export const WINDOW_MIN_PAGES = 3;
+
+const NO_SCROLLER = { current: null };
+
+function estimatePage(blocks: readonly string[]): number {
+  let height = 0;
+  for (const block of blocks) height += estimateTextHeight(block) + 12;
+  return height;
+}
 
 const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
   return blocks.map((source, i) => <MarkdownBlock key={i} source={source} />);
@@ -44,7 +63,12 @@ export function blocksToDraw(
   return { count, length };
 }
 
-export const Markdown = memo(function Markdown({ text }: { text: string }) {
+/**
+ * `windowPages`: a long text may be drawn a window of pages at a time (inside
+ * the thread). Off while it streams: the view follows its growing end, which
+ * the thread's own following keeps in view.
+ */
+export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
   const full = useRef<(readonly string[])[]>([]);
   // How much of the text the last render put on screen.
@@ -76,19 +100,67 @@ export const Markdown = memo(function Markdown({ text }: { text: string }) {
     const id = requestAnimationFrame(nextFrame);
     return () => cancelAnimationFrame(id);
   }, [behind, frame, text]);
-  const fullPages = full.current.length;
+  // Only inside the thread, whose scroller is the view the window follows.
+  const scroller = useContext(ThreadScroller);
+  const win = useItemWindow({
+    items: pages,
+    estimate: estimatePage,
+    scrollerRef: scroller ?? NO_SCROLLER,
+    minItems: scroller && windowPages ? WINDOW_MIN_PAGES : Infinity,
+    gap: 0,
+  });
+  const drawn = useRef({ pages, start: win.start, end: win.end });
+  drawn.current = { pages, start: win.start, end: win.end };
+  const { listRef, scrollToIndex, noteView } = win;
+  useLayoutEffect(() => {
+    const el = listRef.current;
+    if (!el) return;
+    const offsetOf = (page: number) => {
+      let at = 0;
+      for (let i = 0; i < page; i++) for (const block of drawn.current.pages[i]) at += block.length;
+      return at;
+    };
+    return registerPageWindow(el, {
+      drawn: () => ({ from: offsetOf(drawn.current.start), to: offsetOf(drawn.current.end) }),
+      show: (offset) => {
+        const { pages: all } = drawn.current;
+        let page = 0;
+        while (page < all.length - 1 && offsetOf(page + 1) <= offset) page++;
+        scrollToIndex(page);
+      },
+      note: noteView,
+    });
+  }, [listRef, scrollToIndex, noteView, win.windowed]);
+  if (!win.windowed) {
+    const fullPages = full.current.length;
+    return (
+      <div className="md" data-drawing={behind || undefined}>
+        {pages.map((blocks, i) =>
+          // A full page never changes again: out of view, the engine may skip it entirely.
+          i < fullPages ? (
+            <div className="md-page" key={i}>
+              <Page blocks={blocks} />
+            </div>
+          ) : (
+            <Page key={i} blocks={blocks} />
+          ),
+        )}
+      </div>
+    );
+  }
   return (
-    <div className="md" data-drawing={behind || undefined}>
-      {pages.map((blocks, i) =>
-        // A full page never changes again: out of view, the engine may skip it entirely.
-        i < fullPages ? (
-          <div className="md-page" key={i}>
-            <Page blocks={blocks} />
-          </div>
-        ) : (
-          <Page key={i} blocks={blocks} />
-        ),
-      )}
+    <div
+      ref={win.listRef}
+      className="md"
+      data-drawing={behind || undefined}
+      data-windowed=""
+      style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
+    >
+      {pages.slice(win.start, win.end).map((blocks, n) => (
+        <div key={win.start + n} ref={win.slotRef(win.start + n)} className="md-page">
+          <Page blocks={blocks} />
+        </div>
+      ))}
     </div>
   );
 });

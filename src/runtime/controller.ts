@@ -179,6 +179,8 @@ export class TabController {
         return ops.focusComposer();
       case "new_chat":
         return ops.newChat();
+      case "open_find":
+        return ops.openFind();
       case "toggle_workspace_popover":
         return ops.toggleWorkspacePopover();
       case "toggle_settings":
@@ -589,6 +591,12 @@ export class TabController {
         () => this.ui.get().paletteOpen,
         (open) => ui({ t: "palette", open }),
       ),
+      openFind: () => ui({ t: "find", open: true }),
+      closeFind: () => {
+        if (!this.ui.get().findOpen) return;
+        ui({ t: "find", open: false });
+        this.ops.focusComposer();
+      },
       toggleSidebar: () => {
         const layout = this.inputs.layout;
         if (layout) layout.toggleSidebar();

@@ -36,6 +36,8 @@ describe.each<[Platform, Mods]>([
     ["K from a text field", press("k", mod, field()), IDLE, "toggle_palette"],
     ["L focuses the composer", press("l", mod), IDLE, "focus_composer"],
     ["N starts a new chat", press("n", mod), BUSY, "new_chat"],
+    ["F opens the find bar", press("f", mod), IDLE, "open_find"],
+    ["F from a text field too (the web view's own find is suppressed)", press("F", mod, field()), BUSY, "open_find"],
     ["O toggles the workspace switcher", press("o", mod), IDLE, "toggle_workspace_popover"],
     [", toggles the settings", press(",", mod), IDLE, "toggle_settings"],
     ["J toggles the jobs popover", press("j", mod), IDLE, "toggle_jobs"],

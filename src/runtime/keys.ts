@@ -6,6 +6,7 @@ export type TabKeyCommand =
   | "suppress_select_all"
   | "focus_composer"
   | "new_chat"
+  | "open_find"
   | "toggle_workspace_popover"
   | "toggle_settings"
   | "toggle_jobs"
@@ -47,6 +48,7 @@ const MOD_BINDINGS: Readonly<Record<string, TabKeyCommand>> = {
   k: "toggle_palette",
   l: "focus_composer",
   n: "new_chat",
+  f: "open_find",
   o: "toggle_workspace_popover",
   ",": "toggle_settings",
   j: "toggle_jobs",

@@ -116,6 +116,9 @@ export interface TabOperations {
   openPalette(): void;
   closePalette(): void;
   togglePalette(): void;
+  /** Opens the find bar over the thread, or gives its field the focus again. */
+  openFind(): void;
+  closeFind(): void;
   toggleSidebar(): void;
   toggleContextPanel(): void;
 

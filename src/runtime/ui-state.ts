@@ -19,6 +19,9 @@ export interface TabUiState {
   jobsOpen: boolean;
   aboutOpen: boolean;
   paletteOpen: boolean;
+  /** The find bar over the thread; `findRequest` counts the times it was asked for, so asking again focuses its field. */
+  findOpen: boolean;
+  findRequest: number;
   /**
    * The side panels' collapse flags, used only while the root does not hand
    * the tab a shared layout.
@@ -40,6 +43,8 @@ export const initialTabUiState: TabUiState = {
   jobsOpen: false,
   aboutOpen: false,
   paletteOpen: false,
+  findOpen: false,
+  findRequest: 0,
   sidebarCollapsed: false,
   contextPanelCollapsed: false,
   abortCandidate: null,
@@ -57,6 +62,7 @@ export type TabUiAction =
   | { t: "jobs"; open: boolean }
   | { t: "about"; open: boolean }
   | { t: "palette"; open: boolean }
+  | { t: "find"; open: boolean }
   | { t: "sidebar"; collapsed: boolean }
   | { t: "context_panel"; collapsed: boolean };
 
@@ -87,6 +93,9 @@ export function reduceTabUi(state: TabUiState, action: TabUiAction): TabUiState 
       return state.aboutOpen === action.open ? state : { ...state, aboutOpen: action.open };
     case "palette":
       return state.paletteOpen === action.open ? state : { ...state, paletteOpen: action.open };
+    case "find":
+      if (action.open) return { ...state, findOpen: true, findRequest: state.findRequest + 1 };
+      return state.findOpen ? { ...state, findOpen: false } : state;
     case "sidebar":
       return state.sidebarCollapsed === action.collapsed ? state : { ...state, sidebarCollapsed: action.collapsed };
     case "context_panel":

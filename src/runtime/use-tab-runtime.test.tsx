@@ -554,6 +554,7 @@ describe("keys of the focused tab", () => {
     ["⌘, opens the settings at general", { key: ",", metaKey: true }, (r) => r.ui.settingsDialog, { open: true, page: "general" }],
     ["Ctrl+J opens the jobs popover", { key: "j", ctrlKey: true }, (r) => r.ui.jobsOpen, true],
     ["Ctrl+O opens the workspace popover without anchor", { key: "o", ctrlKey: true }, (r) => r.ui.workspacePopover, { open: true, anchor: null }],
+    ["Ctrl+F opens the find bar", { key: "f", ctrlKey: true }, (r) => [r.ui.findOpen, r.ui.findRequest], [true, 1]],
     ["Ctrl+B hides the sidebar", { key: "b", ctrlKey: true }, (r) => r.sidebarCollapsed, true],
     ["Ctrl+Alt+B hides the context panel", { key: "b", ctrlKey: true, altKey: true }, (r) => r.contextPanelCollapsed, true],
   ])("%s", (_, init, read, expected) => {
@@ -561,6 +562,18 @@ describe("keys of the focused tab", () => {
     const event = press(init);
     expect(read(rt())).toEqual(expected);
     expect(event.defaultPrevented).toBe(true);
+  });
+
+  it("Ctrl+F again while the find bar is open asks for its field anew; closing it gives the composer the focus", () => {
+    const { rt, ops } = mountReady();
+    const focus = vi.fn();
+    act(() => ops().registerComposer({ focus }));
+    press({ key: "f", ctrlKey: true });
+    press({ key: "F", ctrlKey: true });
+    expect([rt().ui.findOpen, rt().ui.findRequest]).toEqual([true, 2]);
+    act(() => ops().closeFind());
+    expect(rt().ui.findOpen).toBe(false);
+    expect(focus).toHaveBeenCalled();
   });
 
   it("Ctrl+, closes an open settings dialog", () => {

@@ -7,6 +7,7 @@ export function fakeCommandHandlers(overrides: Partial<CommandHandlers> = {}): C
     newChat: vi.fn(),
     clearChat: vi.fn(),
     focusComposer: vi.fn(),
+    openFind: vi.fn(),
     openSettings: vi.fn(),
     about: vi.fn(),
     abort: vi.fn(),

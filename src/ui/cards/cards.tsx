@@ -25,10 +25,10 @@ export function isShellTool(name: string): boolean {
 }
 
 /** A text segment of an answer, rendered as Markdown. */
-export const AssistantText = memo(function AssistantText({ text }: { text: string }) {
+export const AssistantText = memo(function AssistantText({ text, streaming = false }: { text: string; streaming?: boolean }) {
   return (
     <div className="assistant-text">
-      <Markdown text={text} />
+      <Markdown text={text} windowPages={!streaming} />
     </div>
   );
 });
@@ -59,7 +59,7 @@ export const SegmentView = memo(function SegmentView({ segment, streaming, pendi
     case "text":
       if (segment.text.trim() === "") return null;
       if (isCompactionSummary(segment.text)) return <CompactionCard summary={stripCompactionMarker(segment.text)} />;
-      return <AssistantText text={segment.text} />;
+      return <AssistantText text={segment.text} streaming={streaming} />;
     case "reasoning":
       return <ReasoningCard text={segment.text} streaming={streaming} />;
     case "tool":

@@ -129,6 +129,7 @@ describe("running a command", () => {
     ["pick-workspace", {}, "pickWorkspace", [], null],
     ["settings", {}, "openSettings", [], null],
     ["about", {}, "about", [], null],
+    ["find", { hasMessages: true }, "openFind", [], null],
     ["toggle-sidebar", {}, "toggleSidebar", [], null],
     ["toggle-context-panel", {}, "toggleContextPanel", [], null],
     ["jobs", {}, "toggleJobs", [], null],

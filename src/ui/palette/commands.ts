@@ -15,6 +15,7 @@ import {
   PanelLeft,
   PanelRight,
   Plus,
+  Search,
   Settings,
   SquarePen,
   Square,
@@ -57,6 +58,8 @@ export interface CommandHandlers {
   newChat(): void;
   clearChat(): void;
   focusComposer(): void;
+  /** Opens the find bar over the thread. */
+  openFind(): void;
   /** Opens the settings dialog at its general page. */
   openSettings(): void;
   about(): void;
@@ -168,6 +171,16 @@ export function buildCommands(h: CommandHandlers): Command[] {
       group: "nav",
       run: h.focusComposer,
     },
+    ...when(h.hasMessages, {
+      id: "find",
+      label: t("find.label"),
+      hint: t("find.paletteHint"),
+      icon: Search,
+      shortcut: ["mod", "F"],
+      group: "nav",
+      searchOnly: true,
+      run: h.openFind,
+    }),
     {
       id: "toggle-sidebar",
       label: t("palette.toggleSidebar"),

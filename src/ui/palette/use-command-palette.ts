@@ -31,6 +31,7 @@ export function useCommandPalette(runtime: TabRuntime): CommandPaletteState {
       newChat: ops.newChat,
       clearChat: ops.clearConversation,
       focusComposer: ops.focusComposer,
+      openFind: ops.openFind,
       openSettings: () => ops.openSettings("general"),
       about: ops.openAbout,
       abort: ops.abort,

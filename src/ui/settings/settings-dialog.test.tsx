@@ -630,6 +630,7 @@ describe("memory, rules, billing and shortcuts pages", () => {
       "Close tabCtrlW",
       "Command paletteCtrlK",
       "Focus composerCtrlL",
+      "Find in conversationCtrlF",
       "Switch tabCtrlTab",
       "Abort streamingEsc",
       "SettingsCtrl,",

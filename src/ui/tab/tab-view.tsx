@@ -69,6 +69,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
   const pickWorkspace = useCallback(() => void ops.pickWorkspace(), [ops]);
   // The thread sees only its own parts, so usage, jobs and lists do not redraw it.
   const threadState = useThreadState(state);
+  const find = useMemo(() => ({ open: ui.findOpen, focusRequest: ui.findRequest }), [ui.findOpen, ui.findRequest]);
   // Rebuilt with the skills and the language; the currency toggle is wired with the status bar.
   const slashCommands = useMemo(
     () => buildSlashCommands({ skills: state.skills, ops, toggleCurrency }),
@@ -146,6 +147,7 @@ export function TabView({ runtime, tabs, focusedTabId, canCloseTab }: TabViewPro
                 workspaceDir={runtime.workspaceDir}
                 slashCommands={slashCommands}
                 ops={ops}
+                find={find}
               />
               <AgentBar runtime={runtime} />
               <RuntimeComposer runtime={runtime} slashCommands={slashCommands} />

@@ -13,6 +13,11 @@ function lines(text: string, perLine: number): number {
   return count;
 }
 
+/** A guess at the height of Markdown `text` drawn in the thread's column. */
+export function estimateTextHeight(text: string): number {
+  return lines(text, TEXT_CHARS_PER_LINE) * LINE;
+}
+
 export function estimateItemHeight(message: ChatMessage): number {
   switch (message.kind) {
     case "user":
@@ -20,7 +25,7 @@ export function estimateItemHeight(message: ChatMessage): number {
     case "assistant": {
       let height = 24;
       for (const s of message.segments) {
-        if (s.kind === "text") height += lines(s.text, TEXT_CHARS_PER_LINE) * LINE + 12;
+        if (s.kind === "text") height += estimateTextHeight(s.text) + 12;
         // Reasoning and tool cards are drawn closed.
         else height += 52;
       }

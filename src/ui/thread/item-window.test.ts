@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ChatMessage } from "../../state";
-import { estimateItemHeight } from "./item-height";
+import { estimateItemHeight, estimateTextHeight } from "./item-height";
 import { itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
 
 describe("item offsets", () => {
@@ -52,7 +52,53 @@ describe("item range", () => {
   });
 });
 
+describe("pages of a long answer (no gap between them)", () => {
+  // Five pages of 1,000 px each, the view 900 px tall.
+  const offsets = itemOffsets(Array(5).fill(1000), 0);
+  it.each<[string, number, number, ItemRange]>([
+    ["the first frame at the end draws the last page alone", 4100, 0, { start: 4, end: 5, topPad: 4000, bottomPad: 0 }],
+    ["with overscan the page above joins", 4100, 800, { start: 3, end: 5, topPad: 3000, bottomPad: 0 }],
+    ["a view across a page boundary draws both", 1500, 0, { start: 1, end: 3, topPad: 1000, bottomPad: 2000 }],
+    ["a view inside one page draws that page", 2050, 0, { start: 2, end: 3, topPad: 2000, bottomPad: 2000 }],
+    ["at the top", 0, 800, { start: 0, end: 2, topPad: 0, bottomPad: 3000 }],
+  ])("%s", (_case, top, overscan, range) => {
+    expect(itemRange(offsets, 0, top, 900, overscan)).toEqual(range);
+  });
+});
+
+describe("measured heights replacing estimates", () => {
+  // Where the view's anchor item stands after an item changes from its estimate to its measured height.
+  it.each<[string, number[], number, number, number, number]>([
+    ["an item above the anchor grows: the anchor moves down by as much", [100, 100, 100, 100], 0, 250, 2, 406],
+    ["an item above shrinks: the anchor moves up", [100, 100, 100, 100], 1, 40, 3, 324],
+    ["the anchor itself changes: its top stays", [100, 100, 100, 100], 2, 500, 2, 256],
+    ["an item below changes: nothing above moves", [100, 100, 100, 100], 3, 10, 2, 256],
+  ])("%s", (_case, heights, changed, measured, anchor, top) => {
+    const after = [...heights];
+    after[changed] = measured;
+    expect(itemOffsets(after, 28)[anchor]).toBe(top);
+  });
+
+  it.each<[string, number[], number, number]>([
+    // The item at a fixed height of the list follows the change above it.
+    ["before (in the gap after the second)", [100, 100, 100], 250, 1],
+    ["after the first item grew", [300, 100, 100], 250, 0],
+    ["after it shrank", [20, 100, 100], 250, 2],
+  ])("the item at a height, %s", (_case, heights, y, index) => {
+    expect(itemAt(itemOffsets(heights, 28), y)).toBe(index);
+  });
+});
+
 describe("estimated heights", () => {
+  it.each<[string, string, number]>([
+    ["one short line", "hello", 22],
+    ["three lines", "a\nb\nc", 66],
+    ["a line longer than the column wraps", "x".repeat(200), 66],
+    ["blank lines count", "a\n\nb", 66],
+  ])("of Markdown text: %s", (_case, text, height) => {
+    expect(estimateTextHeight(text)).toBe(height);
+  });
+
   it("grow with the text and stay the same for the same message", () => {
     const short: ChatMessage = { kind: "user", text: "hi", clientId: "c", turn: 1 };
     const long: ChatMessage = { kind: "user", text: "word ".repeat(200), clientId: "c", turn: 1 };

@@ -29,6 +29,7 @@ function makeOps(): ThreadOps & Record<string, ReturnType<typeof vi.fn>> {
     answerCheckpoint: vi.fn(),
     answerRevision: vi.fn(),
     retryInterrupted: vi.fn(),
+    closeFind: vi.fn(),
   };
 }
 
@@ -297,3 +298,65 @@ describe("a long conversation", { timeout: 30_000 }, () => {
   });
 });
 
+
+describe("a long answer", { timeout: 30_000 }, () => {
+  // 300 paragraphs, about 40 KB: five pages of 64 blocks.
+  const long = Array.from({ length: 300 }, (_, i) => `Paragraph ${i + 1} of the long answer. ${"Words to make it long. ".repeat(5)}`).join("\n\n");
+
+  it("is drawn a window of pages at a time, from its end, with room left for the rest", () => {
+    renderThread({ messages: [user(1), assistant(1, [{ kind: "text", text: long }], false)] });
+    const md = kind("assistant").querySelector<HTMLElement>(".md[data-windowed]")!;
+    expect(md).not.toBeNull();
+    expect(md.querySelectorAll(".md-page").length).toBeLessThan(5);
+    expect(within(md).getByText(/Paragraph 300 of the long answer/)).toBeTruthy();
+    expect(within(md).queryByText(/Paragraph 1 of the long answer/)).toBeNull();
+    expect(parseFloat(md.style.paddingTop)).toBeGreaterThan(1_000);
+  });
+
+  it("a short one is drawn whole, as before", () => {
+    renderThread({ messages: [user(1), assistant(1, [{ kind: "text", text: "Short.\n\nAnswer." }], false)] });
+    const md = kind("assistant").querySelector<HTMLElement>(".md")!;
+    expect(md.hasAttribute("data-windowed")).toBe(false);
+    expect(md.querySelector(".md-page")).toBeNull();
+  });
+});
+
+describe("the find bar", { timeout: 30_000 }, () => {
+  const conversation = (turns: number): ChatMessage[] =>
+    Array.from({ length: turns }, (_, i) => [user(i + 1, `question ${i + 1}`), assistant(i + 1, [{ kind: "text", text: `Answer ${i + 1}.` }], false)]).flat();
+  const frames = () => act(() => new Promise((resolve) => setTimeout(resolve, 120)));
+  const field = () => screen.getByRole("textbox", { name: "Find in conversation" });
+  const count = () => screen.getByTestId("find-count").textContent;
+
+  it("counts matches over the whole conversation and steps through them, wrapping", async () => {
+    renderThread({ messages: conversation(3) }, { find: { open: true, focusRequest: 1 } });
+    expect(screen.getByRole("search")).toBeTruthy();
+    fireEvent.change(field(), { target: { value: "ANSWER" } });
+    await frames();
+    expect(count()).toBe("1 of 3");
+    fireEvent.keyDown(field(), { key: "Enter" });
+    expect(count()).toBe("2 of 3");
+    fireEvent.keyDown(field(), { key: "Enter", shiftKey: true });
+    fireEvent.keyDown(field(), { key: "Enter", shiftKey: true });
+    expect(count()).toBe("3 of 3");
+    fireEvent.change(field(), { target: { value: "nowhere" } });
+    await frames();
+    expect(count()).toBe("No results");
+  });
+
+  it("reaches a match in a turn the window left out", async () => {
+    renderThread({ messages: conversation(120) }, { find: { open: true, focusRequest: 1 } });
+    expect(document.querySelector('[data-turn="3"]')).toBeNull();
+    // From the view at the end there is no match further on: the first one, in turn 3, is drawn and shown.
+    fireEvent.change(field(), { target: { value: "question 3" } });
+    expect(document.querySelector('[data-turn="3"]')).not.toBeNull();
+    // "question 3" and "question 30" … "question 39".
+    expect(count()).toBe("1 of 11");
+  });
+
+  it("Escape closes it", () => {
+    renderThread({ messages: conversation(1) }, { find: { open: true, focusRequest: 1 } });
+    fireEvent.keyDown(field(), { key: "Escape" });
+    expect(ops.closeFind).toHaveBeenCalledTimes(1);
+  });
+});

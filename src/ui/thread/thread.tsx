@@ -22,7 +22,13 @@ import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./i
 import { useAutoScroll } from "./use-auto-scroll";
 import { estimateItemHeight } from "./item-height";
 import { useItemWindow } from "./use-item-window";
+import { ThreadScroller } from "./thread-scroller";
 import { InterruptedItem } from "../recovery/interrupted-item";
+import { FindBar } from "../find/find-bar";
+import { foldCase, matchPlace, occurrences, shownTexts, type FindMatch } from "../find/find-matches";
+import { markMatch } from "../find/match-highlight";
+import { regionMatchRange, SEARCHED_TEXT } from "../find/match-range";
+import { pageWindowOf } from "../../markdown/page-window";
 import "./thread.css";
 
 export type { SlashCommandEntry } from "./empty-state";
@@ -41,6 +47,7 @@ export type ThreadOps = Pick<
   | "answerCheckpoint"
   | "answerRevision"
   | "retryInterrupted"
+  | "closeFind"
 >;
 
 /**
@@ -97,7 +104,13 @@ export interface ThreadProps {
   /** The composer's slash commands; the empty state's "/help" runs one of them. */
   slashCommands: readonly SlashCommandEntry[];
   ops: ThreadOps;
+  /** The find bar: open or not, and a number that changes each time it is asked for. */
+  find?: { open: boolean; focusRequest: number };
 }
+
+const FIND_CLOSED = { open: false, focusRequest: 0 };
+// A match is brought this far below the view's top, so the lines before it give it context.
+const MATCH_VIEW_SHARE = 1 / 3;
 
 /**
  * A user item opens with a turn divider when nothing but another user item
@@ -182,7 +195,7 @@ function renderItem(
  */
 export const WINDOW_MIN_ITEMS = 150;
 
-export const Thread = memo(function Thread({ state, active, workspaceDir, slashCommands, ops }: ThreadProps) {
+export const Thread = memo(function Thread({ state, active, workspaceDir, slashCommands, ops, find = FIND_CLOSED }: ThreadProps) {
   useLang();
   const scrollerRef = useRef<HTMLDivElement>(null);
   const contentRef = useRef<HTMLDivElement>(null);
@@ -190,7 +203,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   session.current = state.currentSession;
 
   const getSavedOffset = useCallback(() => readSavedOffset(session.current), []);
-  const { showJump, scrollToBottom } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
+  const { showJump, scrollToBottom, release } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
   useScrollMemory(scrollerRef, state.currentSession);
 
   const send = useCallback((text: string) => ops.send(text), [ops]);
@@ -207,7 +220,91 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   const win = useItemWindow({ items: shown, estimate: estimateItemHeight, scrollerRef, minItems: WINDOW_MIN_ITEMS });
   const shownRef = useRef(shown);
   shownRef.current = shown;
-  const { windowed, scrollToIndex } = win;
+  const { windowed, scrollToIndex, drawnElement, itemInView: windowItemInView, noteView } = win;
+
+  /** The drawn element of item `index` of `shown`, or null while the window leaves it out. */
+  const itemElement = useCallback(
+    (index: number): Element | null => {
+      if (windowed) return drawnElement(index);
+      return contentRef.current?.querySelectorAll(":scope > .thread-item")[index] ?? null;
+    },
+    [windowed, drawnElement],
+  );
+
+  const itemInView = useCallback(() => {
+    if (windowed) return windowItemInView();
+    const scroller = scrollerRef.current;
+    const items = contentRef.current?.querySelectorAll(":scope > .thread-item");
+    if (!scroller || !items) return 0;
+    const top = scroller.getBoundingClientRect().top;
+    for (let i = 0; i < items.length; i++) if (items[i].getBoundingClientRect().bottom > top) return i;
+    return 0;
+  }, [windowed, windowItemInView]);
+
+  const unmark = useRef<(() => void) | null>(null);
+  const revealFrame = useRef(0);
+  const clearMatch = useCallback(() => {
+    cancelAnimationFrame(revealFrame.current);
+    unmark.current?.();
+    unmark.current = null;
+  }, []);
+
+  // A match in an item the window left out: the window draws the item first, then it is looked up.
+  const revealMatch = useCallback(
+    (match: FindMatch, query: string) => {
+      clearMatch();
+      let tries = 0;
+      let askedItem = false;
+      let askedPage = false;
+      const again = () => {
+        if (tries++ < 30) revealFrame.current = requestAnimationFrame(show);
+      };
+      const show = () => {
+        const scroller = scrollerRef.current;
+        const column = contentRef.current;
+        const el = itemElement(match.item);
+        const message = shownRef.current[match.item];
+        if (!scroller || !column || !message) return;
+        release();
+        if (!el) {
+          if (!askedItem) scrollToIndex(match.item);
+          askedItem = true;
+          return again();
+        }
+        const place = matchPlace(message, query, match.nth);
+        const region = place ? el.querySelectorAll(SEARCHED_TEXT)[place.text] : undefined;
+        let range: Range | null = null;
+        let pages: ReturnType<typeof pageWindowOf>;
+        if (place && region) {
+          // A long answer draws only some of its pages: the one holding the match is drawn first.
+          const md = region.querySelector(".md");
+          pages = md ? pageWindowOf(md) : undefined;
+          let before = occurrences(shownTexts(message)[place.text].slice(0, place.offset), foldCase(query)).length;
+          if (pages) {
+            const { from, to } = pages.drawn();
+            if (place.offset < from || place.offset >= to) {
+              if (!askedPage) pages.show(place.offset);
+              askedPage = true;
+              return again();
+            }
+            before -= occurrences(shownTexts(message)[place.text].slice(0, from), foldCase(query)).length;
+          }
+          range = regionMatchRange(region, query, before);
+        }
+        const box = (range ?? el).getBoundingClientRect();
+        const view = scroller.getBoundingClientRect();
+        if (box.top < view.top || box.bottom > view.bottom) {
+          scroller.scrollTop += box.top - view.top - scroller.clientHeight * MATCH_VIEW_SHARE;
+          // The windows hold this place from now on, not the one the jump left them.
+          noteView();
+          pages?.note();
+        }
+        if (range) unmark.current = markMatch(range, column);
+      };
+      show();
+    },
+    [clearMatch, itemElement, scrollToIndex, release, noteView],
+  );
 
   const jumpToTurn = useCallback(
     (turn: number) => {
@@ -229,54 +326,56 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   return (
     <div className="thread" data-testid="thread" role="region" aria-label={t("a11y.thread")}>
       <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
-        <div ref={contentRef} className="thread-column">
-          {activePlan && (
-            <>
-              <PlanBanner plan={activePlan} busy={state.busy} onCollapse={ops.dismissPlan} />
-              <ActivePlanTaskCard plan={activePlan} />
-            </>
-          )}
-          {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
-          {windowed ? (
-            <div
-              ref={win.listRef}
-              className="thread-window"
-              data-testid="thread-window"
-              style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
-            >
-              {keys.slice(win.start, win.end).map((key, n) => {
-                const i = win.start + n;
-                return (
-                  <div key={key} ref={win.slotRef(i)} className="thread-slot">
-                    {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops)}
-                  </div>
-                );
-              })}
-            </div>
-          ) : (
-            keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops))
-          )}
-          {state.pendingPlans.map((p) => (
-            <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
-          ))}
-          {state.pendingCheckpoints.map((c) => (
-            <CheckpointApprovalCard key={`checkpoint-${c.id}`} checkpoint={c} onAnswer={ops.answerCheckpoint} />
-          ))}
-          {state.pendingRevisions.map((r) => (
-            <RevisionApprovalCard key={`revision-${r.id}`} revision={r} onAnswer={ops.answerRevision} />
-          ))}
-          {state.pendingConfirms.map((c) => (
-            <ConfirmApprovalCard key={`confirm-${c.id}`} confirm={c} onAnswer={ops.answerConfirm} />
-          ))}
-          {state.pendingPathAccess.map((p) => (
-            <PathAccessApprovalCard key={`path-${p.id}`} request={p} onAnswer={ops.answerPathAccess} />
-          ))}
-          {state.pendingChoices.map((c) => (
-            <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
-          ))}
-          {/* While the agent is down the notice above the composer says what goes on. */}
-          {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
-        </div>
+        <ThreadScroller.Provider value={scrollerRef}>
+          <div ref={contentRef} className="thread-column">
+            {activePlan && (
+              <>
+                <PlanBanner plan={activePlan} busy={state.busy} onCollapse={ops.dismissPlan} />
+                <ActivePlanTaskCard plan={activePlan} />
+              </>
+            )}
+            {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
+            {windowed ? (
+              <div
+                ref={win.listRef}
+                className="thread-window"
+                data-testid="thread-window"
+                style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
+              >
+                {keys.slice(win.start, win.end).map((key, n) => {
+                  const i = win.start + n;
+                  return (
+                    <div key={key} ref={win.slotRef(i)} className="thread-slot">
+                      {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops)}
+                    </div>
+                  );
+                })}
+              </div>
+            ) : (
+              keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops))
+            )}
+            {state.pendingPlans.map((p) => (
+              <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
+            ))}
+            {state.pendingCheckpoints.map((c) => (
+              <CheckpointApprovalCard key={`checkpoint-${c.id}`} checkpoint={c} onAnswer={ops.answerCheckpoint} />
+            ))}
+            {state.pendingRevisions.map((r) => (
+              <RevisionApprovalCard key={`revision-${r.id}`} revision={r} onAnswer={ops.answerRevision} />
+            ))}
+            {state.pendingConfirms.map((c) => (
+              <ConfirmApprovalCard key={`confirm-${c.id}`} confirm={c} onAnswer={ops.answerConfirm} />
+            ))}
+            {state.pendingPathAccess.map((p) => (
+              <PathAccessApprovalCard key={`path-${p.id}`} request={p} onAnswer={ops.answerPathAccess} />
+            ))}
+            {state.pendingChoices.map((c) => (
+              <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
+            ))}
+            {/* While the agent is down the notice above the composer says what goes on. */}
+            {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
+          </div>
+        </ThreadScroller.Provider>
         {showJump && (
           <div className="thread-jump-dock">
             <button
@@ -292,6 +391,16 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
         )}
       </div>
       <JumpBar messages={messages} onJump={jumpToTurn} />
+      {find.open && (
+        <FindBar
+          items={shown}
+          focusRequest={find.focusRequest}
+          itemInView={itemInView}
+          onReveal={revealMatch}
+          onClear={clearMatch}
+          onClose={ops.closeFind}
+        />
+      )}
     </div>
   );
 });

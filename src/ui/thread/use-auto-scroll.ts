@@ -92,6 +92,8 @@ export interface AutoScrollOptions {
 export interface AutoScroll {
   showJump: boolean;
   scrollToBottom: (smooth?: boolean) => void;
+  /** The view is taken somewhere on the user's behalf (a jump to a turn, a found match): it stops following the bottom. */
+  release: () => void;
 }
 
 export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, active = true }: AutoScrollOptions): AutoScroll {
@@ -121,6 +123,11 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     },
     [scrollerRef],
   );
+
+  const release = useCallback(() => {
+    pinned.current = false;
+    refreshJump();
+  }, [refreshJump]);
 
   // User gestures: wheels and keys by their direction; touch, measured one
   // frame later so that its scroll has landed; drags, on every scroll until
@@ -305,5 +312,5 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     refreshJump();
   }, [active, scrollerRef, refreshJump]);
 
-  return { showJump, scrollToBottom };
+  return { showJump, scrollToBottom, release };
 }

@@ -14,6 +14,8 @@ export interface ItemWindowOptions<T extends object> {
   minItems: number;
   /** Drawn beyond each edge of the view, in pixels. */
   overscanPx?: number;
+  /** The space between two items until the list's own row gap is read (a list without one keeps this). */
+  gap?: number;
 }
 
 export interface ItemWindow extends ItemRange {
@@ -24,6 +26,12 @@ export interface ItemWindow extends ItemRange {
   slotRef: (index: number) => (el: HTMLElement | null) => void;
   /** Puts the top of item `index` at the top of the view. */
   scrollToIndex: (index: number) => void;
+  /** The drawn box of item `index`, or null while it is not drawn. */
+  drawnElement: (index: number) => HTMLElement | null;
+  /** The item at the top of the view, as last read. */
+  itemInView: () => number;
+  /** Reads the view now: after moving it on purpose, the place to hold is the new one. */
+  noteView: () => void;
 }
 
 const DEFAULT_OVERSCAN_PX = 800;
@@ -43,6 +51,7 @@ export function useItemWindow<T extends object>({
   scrollerRef,
   minItems,
   overscanPx = DEFAULT_OVERSCAN_PX,
+  gap: initialGap = DEFAULT_GAP,
 }: ItemWindowOptions<T>): ItemWindow {
   const windowed = items.length >= minItems;
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -51,7 +60,7 @@ export function useItemWindow<T extends object>({
   const heights = useRef(new WeakMap<T, number>());
   // The view in the list's own coordinates, as last read.
   const view = useRef({ top: 0, height: UNMEASURED_HEIGHT });
-  const gap = useRef(DEFAULT_GAP);
+  const gap = useRef(initialGap);
   const slots = useRef(new Map<HTMLElement, T>());
   const anchor = useRef<Anchor<T> | null>(null);
   const target = useRef<T | null>(null);
@@ -150,6 +159,11 @@ export function useItemWindow<T extends object>({
     if (!windowed || typeof ResizeObserver === "undefined") return;
     const ro = new ResizeObserver((entries) => {
       let changed = false;
+      // Only an item above the noted one moves it. When nothing above changed, the view
+      // moved itself (a window drawn inside an item, holding its own place): that stands.
+      let above = false;
+      const held = anchor.current;
+      const heldAt = held ? latest.current.items.indexOf(held.item) : -1;
       for (const entry of entries) {
         const item = slots.current.get(entry.target as HTMLElement);
         if (!item) continue;
@@ -157,9 +171,10 @@ export function useItemWindow<T extends object>({
         if (heights.current.get(item) === height) continue;
         heights.current.set(item, height);
         changed = true;
+        if (heldAt >= 0 && latest.current.items.indexOf(item) < heldAt) above = true;
       }
       if (!changed) return;
-      holdAnchor();
+      if (above) holdAnchor();
       follow();
     });
     observer.current = ro;
@@ -240,5 +255,19 @@ export function useItemWindow<T extends object>({
     [scrollerRef, listTop, offsetsOf],
   );
 
-  return { windowed, ...range, listRef, slotRef, scrollToIndex };
+  const drawnElement = useCallback(
+    (index: number) => {
+      const item = latest.current.items[index];
+      return item ? elementOf(item) : null;
+    },
+    [elementOf],
+  );
+
+  const itemInView = useCallback(() => {
+    const now = latest.current;
+    if (now.items.length === 0) return 0;
+    return itemAt(offsetsOf(now.items, now.estimate), view.current.top);
+  }, [offsetsOf]);
+
+  return { windowed, ...range, listRef, slotRef, scrollToIndex, drawnElement, itemInView, noteView: follow };
 }

@@ -8,6 +8,7 @@ const SHORTCUTS: readonly { name: TKey; keys: readonly string[] }[] = [
   { name: "settings.shortcutCloseTab", keys: ["mod", "W"] },
   { name: "settings.shortcutCommandPalette", keys: ["mod", "K"] },
   { name: "settings.shortcutFocusComposer", keys: ["mod", "L"] },
+  { name: "settings.shortcutFind", keys: ["mod", "F"] },
   { name: "settings.shortcutSwitchTab", keys: ["mod", "tab"] },
   { name: "settings.shortcutAbort", keys: ["esc"] },
   { name: "settings.shortcutSettings", keys: ["mod", ","] },

@@ -1,0 +1,135 @@
+// Resident memory of the real app while one conversation takes three long
+// answers, and after it is let go.
+//
+//   scripts/with-display.sh npx vite-node bench/long-answers.ts
+//
+// The stand-in agent answers "long_rich" three times in one tab: about 200 KB
+// of Markdown each (headings, inline and display math, tables, lists, code).
+// Printed after each step, once the page has drawn everything and the figures
+// have had time to settle: the host's and the web process's resident memory
+// (VmRSS, and Pss for the web process: its share of pages it shares with the
+// host's other WebKit processes) and the page's element count. Then New chat
+// (Ctrl+N) and twenty seconds, the same conversation opened again from the
+// sidebar, and that tab closed (a second tab, open from the start, keeps the
+// window open).
+//
+// Environment: VELDRANE_BINARY (compare another build), ANSWERS (default 3),
+// BENCH_SETTLE_MS (default 5000; after New chat and closing, 20000).
+import { writeFileSync } from "node:fs";
+import { cpus, loadavg } from "node:os";
+import { join } from "node:path";
+import { By } from "selenium-webdriver";
+import { inPage, proportionalKiB, residentKiB, waitFor, webProcesses, type App } from "../e2e/support";
+import { press } from "../e2e/keys";
+import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
+
+const ANSWERS = Number(process.env.ANSWERS ?? 3);
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 5000);
+const RELEASE_MS = Number(process.env.BENCH_RELEASE_MS ?? 20000);
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const mib = (kib: number) => kib / 1024;
+
+interface Row {
+  label: string;
+  host: number;
+  web: number;
+  webPss: number;
+  elements: number;
+}
+
+const rows: Row[] = [];
+
+async function measure(app: App, label: string, settleMs = SETTLE_MS): Promise<void> {
+  await sleep(settleMs);
+  const web = webProcesses(app.pid);
+  const elements = await app.driver.executeScript<number>("return document.getElementsByTagName('*').length");
+  const row = {
+    label,
+    host: mib(residentKiB(app.pid)),
+    web: mib(web.reduce((sum, pid) => sum + residentKiB(pid), 0)),
+    webPss: mib(web.reduce((sum, pid) => sum + proportionalKiB(pid), 0)),
+    elements,
+  };
+  rows.push(row);
+  console.log(format(row));
+}
+
+function format(r: Row): string {
+  const start = rows[0];
+  const growth = start && r !== start ? ` (${r.web - start.web >= 0 ? "+" : ""}${(r.web - start.web).toFixed(0)})` : "";
+  return (
+    `${r.label.padEnd(34)} host ${r.host.toFixed(0).padStart(5)} MiB   web ${r.web.toFixed(0).padStart(5)} MiB${growth.padEnd(8)}` +
+    `  web Pss ${r.webPss.toFixed(0).padStart(5)} MiB   elements ${String(r.elements).padStart(7)}`
+  );
+}
+
+/** Waits until the last answer has ended and every block of it is drawn. */
+async function answerSettled(app: App, answers: number): Promise<void> {
+  await waitFor(
+    () =>
+      inPage<boolean>(
+        app.driver,
+        `(tab, n) => {
+           const answers = document.querySelectorAll(tab + ' [data-testid="message"][data-kind="assistant"]');
+           const last = answers[answers.length - 1];
+           return answers.length >= n && last.dataset.pending === "false" && !last.querySelector(".md[data-drawing]") &&
+             !document.querySelector(tab + ' [data-testid="running-pill"]');
+         }`,
+        VISIBLE_TAB,
+        answers,
+      ),
+    { timeoutMs: 600_000, intervalMs: 500, what: `answer ${answers} drawn whole` },
+  );
+}
+
+const { app } = await launchOnWorkspace({}, (home, workspace) =>
+  writeFileSync(
+    join(home.sim, "tabs.json"),
+    JSON.stringify({ nextNumber: 3, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }, { id: "tab-2", workspaceDir: workspace }] }),
+  ),
+);
+try {
+  await app.driver.manage().setTimeouts({ script: 120_000 });
+  console.log(`${ANSWERS} answers of about 200 KB of Markdown in one conversation, the real app under Xvfb`);
+  console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)}`);
+  await measure(app, "start");
+  for (let i = 1; i <= ANSWERS; i++) {
+    await send(app, "long_rich");
+    await answerSettled(app, i);
+    await measure(app, `after answer ${i}`);
+  }
+  // The conversation is on disk now; its row in the sidebar opens it again below.
+  const session = await inPage<string>(
+    app.driver,
+    `(tab) => document.querySelector(tab + ' [data-session]')?.getAttribute("data-session") ?? ""`,
+    VISIBLE_TAB,
+  );
+  await app.driver.executeScript("document.activeElement && document.activeElement.blur && document.activeElement.blur()");
+  await press(app, "ctrl+n");
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [data-testid="message"]`))).length === 0, {
+    what: "an empty conversation after Ctrl+N",
+  });
+  await measure(app, `New chat, ${RELEASE_MS / 1000} s later`, RELEASE_MS);
+
+  if (session) {
+    await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, session);
+    await answerSettled(app, ANSWERS);
+    await measure(app, "the conversation opened again");
+  } else console.log("(the conversation was not in the sidebar; not opened again)");
+
+  // The second tab keeps the window open when the first one closes.
+  const first = await inPage<string>(app.driver, `() => document.querySelector('.tabbar-tabs [role="tab"][aria-selected="true"]').dataset.tabId`);
+  await inPage(
+    app.driver,
+    `(id) => document.querySelector('.tabbar-tabs [role="tab"][data-tab-id="' + id + '"]').closest(".tab").querySelector(".tab-close").click()`,
+    first,
+  );
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} .tabbar-tabs [role="tab"]`))).length === 1, {
+    timeoutMs: 120_000,
+    what: "the first tab closed",
+  });
+  await measure(app, `its tab closed, ${RELEASE_MS / 1000} s later`, RELEASE_MS);
+} finally {
+  await app.close();
+}
