@@ -12,6 +12,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { By, Key } from "selenium-webdriver";
+import { userRendering } from "./user-rendering";
 import { descendants, hostInvoke, inPage, type App } from "../e2e/support";
 import { processName } from "../e2e/support/processes";
 import { answerCard, approvalCard, button, composer, launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
@@ -64,7 +65,7 @@ if (existsSync(MINI_BROWSER)) {
   mini.kill();
 }
 
-const { app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "40" });
+const { app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_RENDERING: userRendering(), VELDRANE_SIM_TOKEN_PAUSE_MS: "40" });
 try {
   await new Promise((r) => setTimeout(r, 3000));
   await measure(app, "veldrane, a ready tab at rest");

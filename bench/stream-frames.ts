@@ -13,9 +13,11 @@
 // page its last block was on screen. The floor appends the answer's finished
 // blocks, copied from the DOM, into the same thread at the same pace.
 //
-// Environment: RATES (KB/s, comma-separated; default "20,100"), VELDRANE_RENDERING.
+// Environment: RATES (KB/s, comma-separated; default "20,100"), VELDRANE_RENDERING
+// (default: the path a person on this machine gets, see user-rendering.ts).
 import { longAnswer } from "../agent-sim/src/replies.ts";
 import { inPage, type App } from "../e2e/support";
+import { userRendering } from "./user-rendering";
 import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 
 const CHUNK = 600;
@@ -155,7 +157,7 @@ async function waitForProbe(app: App): Promise<{ intervals: number[]; lastDelta:
 console.log(`long answer: ${(answer.length / 1000).toFixed(0)} KB, ${sections} sections, deltas of ${CHUNK} characters`);
 for (const rate of RATES) {
   const pauseMs = Math.max(1, Math.round((CHUNK / (rate * 1000)) * 1000));
-  const { app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: String(pauseMs) });
+  const { app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_RENDERING: userRendering(), VELDRANE_SIM_TOKEN_PAUSE_MS: String(pauseMs) });
   try {
     await new Promise((r) => setTimeout(r, 2000));
     print(`${rate} KB/s streamed`, await streamed(app));

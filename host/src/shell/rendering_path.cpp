@@ -11,6 +11,7 @@ namespace veldrane::shell {
 RenderingPath choose_rendering_path(const RenderingFacts& facts) {
   if (facts.requested == "software") return RenderingPath::Software;
   if (facts.requested == "gpu") return RenderingPath::Accelerated;
+  if (facts.automated) return RenderingPath::Accelerated;
   // Without a render node there is no GPU for the web process to draw with
   // (virtual machines without 3D, remote displays, Xvfb): the GL it finds is a
   // software rasteriser.

@@ -18,6 +18,12 @@ struct RenderingFacts {
   bool gl_forced_software = false;
   /** VELDRANE_RENDERING: "software" or "gpu" to overrule the guess; anything else is ignored. */
   std::string_view requested;
+  /**
+   * Driven by WebDriver. Its screenshots wait for the engine to paint, and
+   * painting without compositing sends nothing while the page is at rest, so
+   * they would hang: automated sessions keep compositing unless asked.
+   */
+  bool automated = false;
 };
 
 RenderingPath choose_rendering_path(const RenderingFacts& facts);

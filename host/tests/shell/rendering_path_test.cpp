@@ -27,7 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"MesaForcedSoftware", {true, true, ""}, RenderingPath::Software},
                     PathCase{"AskedForSoftwareOnGpu", {true, false, "software"}, RenderingPath::Software},
                     PathCase{"AskedForGpuWithoutNode", {false, false, "gpu"}, RenderingPath::Accelerated},
-                    PathCase{"UnknownAskIgnored", {false, false, "fast"}, RenderingPath::Software}),
+                    PathCase{"UnknownAskIgnored", {false, false, "fast"}, RenderingPath::Software},
+                    PathCase{"AutomatedKeepsCompositing", {false, false, "", true}, RenderingPath::Accelerated},
+                    PathCase{"AutomatedAskedForSoftware", {false, false, "software", true}, RenderingPath::Software}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 class RenderNodes : public testing::Test {

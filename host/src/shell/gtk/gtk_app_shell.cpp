@@ -79,7 +79,9 @@ WebKitWebView* GtkAppShell::create_web_view() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Without a GPU the engine's compositor draws every frame of the whole window in
   // software; painting only what changed costs a fraction of that.
-  const RenderingPath path = choose_rendering_path(rendering_facts());
+  RenderingFacts facts = rendering_facts();
+  facts.automated = options_.automation;
+  const RenderingPath path = choose_rendering_path(facts);
   if (path == RenderingPath::Software) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
