@@ -1,8 +1,9 @@
 // The window-state file, which any program of the user may have written: a
 // record is read or refused, and writing a record into any text keeps the
-// other windows' records and reads back as written.
+// other windows' records (of a file nested no deeper than the host writes) and reads back as written.
 
 #include "fuzz_check.hpp"
+#include "platform/json_nesting.hpp"
 #include "shell/window_state.hpp"
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(shell::parse_window_state(merged, label) == written);
 
+  // A file nested deeper than the host ever writes counts as corrupt, and is replaced whole.
+  if (platform::json_nests_deeper_than(text, 64)) return 0;
   const auto before = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (before.is_object()) {
     const auto after = nlohmann::json::parse(merged);
