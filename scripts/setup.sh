@@ -15,6 +15,7 @@ APT_PACKAGES=(
   xdotool x11-utils  # real clicks and keys, and the display's windows, for e2e tests (system file dialogs, toolkit menus)
   dbus dbus-x11 dunst libnotify-bin
   chromium  # headless, for bench/thread-render.ts
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizers, for the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()
