@@ -7,7 +7,9 @@
 #
 # Seeds live in host/fuzz/corpus/<target>/ and are only read; what a run finds
 # goes to build-fuzz/corpus/<target>/, so the repository keeps small seeds. A
-# crash, a sanitizer report, a hang over one second or a run past the memory
+# crash, a sanitizer report, a hang (an input taking over one second of
+# processor time, host/fuzz/fuzz_check.hpp; the wall-clock limit here is wider,
+# as a shared machine can keep a process waiting) or a run past the memory
 # limit fails the run; its input is in build-fuzz/artifacts/ and belongs, once
 # minimised (-minimize_crash=1) and fixed, in the seed corpus.
 set -euo pipefail
@@ -45,7 +47,7 @@ for target in "${targets[@]}"; do
   found="$BUILD/corpus/$target"
   if ((smoke)); then found="$(mktemp -d)"; fi
   mkdir -p "$found"
-  args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
+  args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
         -artifact_prefix="$BUILD/artifacts/$target-")
   [[ -f "$dict" ]] && args+=(-dict="$dict")
   log="$BUILD/logs/$target.log"

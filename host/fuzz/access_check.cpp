@@ -24,6 +24,7 @@ bool is_granted(std::string_view operation) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view input = fuzz::as_text(data, size);
   const auto split = input.find('\n');
   const std::string_view uri = input.substr(0, split);

@@ -46,6 +46,7 @@ const shell::CallRouter& router() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   if (size < 2) return 0;
   static constexpr std::array<std::string_view, 4> kOrigins{shell::kAppOrigin, "null", "https://example.com",
                                                             "veldrane://localhost.evil"};

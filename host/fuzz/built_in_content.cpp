@@ -36,6 +36,7 @@ std::string swapped_case(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view input = fuzz::as_text(data, size);
 
   const std::string_view type = shell::content_type_for(input);

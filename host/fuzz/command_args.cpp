@@ -9,6 +9,7 @@
 using namespace veldrane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view text = fuzz::as_text(data, size);
   // The router parses only what passes this check; so does the harness.
   if (shell::check_bridge_message(text)) return 0;

@@ -10,6 +10,7 @@
 using namespace veldrane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view list = fuzz::as_text(data, size);
   const auto paths = shell::paths_from_uri_list(list);
   FUZZ_CHECK(paths.size() <= static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1);

@@ -25,6 +25,7 @@ std::string single_quoted(const std::string& word) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view line = fuzz::as_text(data, size);
   const auto split = workspace::split_command_words(line);
   if (!split.error.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the fuzz targets share: an invariant that fails as a crash, so libFuzzer
-// stops and keeps the input, and a reference UTF-8 check written the slow and
-// obvious way, to hold the fast ones against.
+// stops and keeps the input; a limit on the processor time one input may take;
+// and reference UTF-8 and base64 code written the slow and obvious way, to hold
+// the fast ones against.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 #define FUZZ_CHECK(condition)                                                                  \
   do {                                                                                         \
@@ -19,6 +24,46 @@
   } while (0)
 
 namespace veldrane::fuzz {
+
+// One input may use one second of processor time; more is a hang, reported as a
+// crash so the input is kept. libFuzzer's own -timeout counts wall-clock time,
+// which on a machine shared with other builds fires for inputs that merely
+// waited for a core, so scripts/fuzz.sh gives it a wide margin and this is the
+// limit that counts.
+class CpuWatch {
+ public:
+  CpuWatch() { arm(1); }
+  ~CpuWatch() { arm(0); }
+  CpuWatch(const CpuWatch&) = delete;
+  CpuWatch& operator=(const CpuWatch&) = delete;
+
+ private:
+  static void on_expiry(int) {
+    static constexpr char kMessage[] = "hang: one input took over one second of processor time\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::abort();
+  }
+  static timer_t timer() {
+    static timer_t id = [] {
+      const int signal_number = SIGRTMIN + 3;
+      struct sigaction action {};
+      action.sa_handler = on_expiry;
+      sigaction(signal_number, &action, nullptr);
+      sigevent event{};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = signal_number;
+      timer_t created{};
+      if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &created) != 0) std::abort();
+      return created;
+    }();
+    return id;
+  }
+  static void arm(time_t seconds) {
+    itimerspec limit{};
+    limit.it_value.tv_sec = seconds;
+    timer_settime(timer(), 0, &limit, nullptr);
+  }
+};
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};

@@ -10,6 +10,7 @@
 using namespace veldrane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view output = fuzz::as_text(data, size);
   static const std::set<std::string> kKinds{"untracked", "added", "deleted", "modified", "renamed"};
   const auto entries = workspace::parse_porcelain_z(output);

@@ -8,6 +8,7 @@
 using namespace veldrane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view text = fuzz::as_text(data, size);
 
   if (const auto decoded = update::decode_base64(text)) FUZZ_CHECK(fuzz::encode_base64(*decoded) == text);

@@ -62,6 +62,7 @@ std::vector<Piece> reference_split(std::string_view stream, std::size_t longest)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   if (size < 2) return 0;
   // The first two bytes pick the longest line (small, so long lines are common)
   // and the read size; the rest is the stream.

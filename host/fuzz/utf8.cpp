@@ -31,6 +31,7 @@ void append_utf8(std::string& out, char32_t c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   const std::string_view bytes = fuzz::as_text(data, size);
   const bool valid = platform::is_valid_utf8(bytes);
   FUZZ_CHECK(valid == fuzz::reference_utf8(bytes));

@@ -11,6 +11,7 @@
 using namespace veldrane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::CpuWatch watch;
   if (size < 1) return 0;
   // The first byte says how long the label is; the file's text follows it.
   const std::string_view input = fuzz::as_text(data + 1, size - 1);
