@@ -27,7 +27,8 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 
-BUILD="$ROOT/build-fuzz"
+# VELDRANE_FUZZ_BUILD builds elsewhere (a clean build beside a long run's corpus).
+BUILD="${VELDRANE_FUZZ_BUILD:-$ROOT/build-fuzz}"
 if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
   CC=clang CXX=clang++ cmake -S host/fuzz -B "$BUILD" -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
 fi
@@ -71,6 +72,6 @@ for target in "${targets[@]}"; do
 done
 
 if ((${#failed[@]})); then
-  echo "fuzzing failed: ${failed[*]} (logs in build-fuzz/logs/)" >&2
+  echo "fuzzing failed: ${failed[*]} (logs in $BUILD/logs/)" >&2
   exit 1
 fi
