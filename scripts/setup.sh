@@ -16,6 +16,7 @@ APT_PACKAGES=(
   dbus dbus-x11 dunst libnotify-bin
   fonts-noto-cjk  # Chinese texts in the real window (screenshots, layout checks), as the package recommends
   chromium  # headless, for bench/thread-render.ts
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizers, for the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()

@@ -87,6 +87,8 @@ describe("line references", () => {
     ["12:5", 12],
     ["12-20", 12],
     ["12:5-20", 12],
+    ["4294967295", 4294967295],
+    ["4294967296", null], // the host refuses a line past 32 bits: the file opens at its top
   ])("%j opens at %j", (line, n) => {
     expect(lineToOpen(line)).toBe(n);
   });

@@ -66,11 +66,15 @@ export function splitFilePaths(text: string): Array<string | FileRef> {
   return parts;
 }
 
+// The host takes a line as an unsigned 32-bit number and refuses the whole
+// open for a larger one; past it, the file opens at its top instead.
+const LAST_LINE = 0xffff_ffff;
+
 /** The line to open: the number before the first colon or hyphen of a line reference. */
 export function lineToOpen(line: string | undefined): number | null {
   if (line === undefined) return null;
   const n = parseInt(line, 10);
-  return Number.isNaN(n) ? null : n;
+  return Number.isNaN(n) || n > LAST_LINE ? null : n;
 }
 
 /** What a pill shows and copies: the path, plus ":" and the line reference. */

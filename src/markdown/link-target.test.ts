@@ -30,6 +30,9 @@ describe("parseLocalTarget", () => {
     ["docs/guide.md:3:4-8", { path: "docs/guide.md", line: 3 }],
     ["src/a.ts?raw=1#L2", { path: "src/a.ts", line: 2 }],
     ["src/a.ts#intro", { path: "src/a.ts", line: null }],
+    // Past the host's largest line: the file, at its top.
+    ["src/a.ts#L4294967296", { path: "src/a.ts", line: null }],
+    ["src/a.ts:99999999999999999999#L3", { path: "src/a.ts", line: 3 }],
     ["lib/a%2Bb.ts#L4", { path: "lib/a+b.ts", line: 4 }],
     // Not a file reference once decoded (a space): the whole target is the path.
     ["my%20dir/a.ts#L4", { path: "my dir/a.ts#L4", line: 4 }],

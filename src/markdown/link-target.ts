@@ -36,7 +36,7 @@ export function parseLocalTarget(href: string): LocalTarget {
   }
   const hash = decoded.indexOf("#");
   const fragmentLine = hash < 0 ? null : LINE_FRAGMENT.exec(decoded.slice(hash + 1));
-  const line = fragmentLine ? Number(fragmentLine[1]) : null;
+  const line = fragmentLine ? lineToOpen(fragmentLine[1]) : null;
   const cut = decoded.search(/[?#]/);
   const ref = parseFileRef(cut < 0 ? decoded : decoded.slice(0, cut));
   if (ref) return { path: ref.path, line: lineToOpen(ref.line) ?? line };

@@ -308,10 +308,14 @@ function sessionEmptyText(name: string, sizeBytes: number): string {
 function applyModelFinal(state: State, event: EventOf<"model.final">): State {
   const usage: ModelUsage = event.usage ?? {};
   const hits = num(usage.prompt_cache_hit_tokens);
-  const prompt =
-    typeof usage.prompt_tokens === "number" ? usage.prompt_tokens : hits + num(usage.prompt_cache_miss_tokens);
-  const misses =
-    typeof usage.prompt_cache_miss_tokens === "number" ? usage.prompt_cache_miss_tokens : Math.max(0, prompt - hits);
+  // A count that is not a finite number (JSON's 1e400 reads as Infinity) counts
+  // as not reported: one would keep the session's totals at Infinity or NaN.
+  const prompt = isFiniteNumber(usage.prompt_tokens)
+    ? usage.prompt_tokens
+    : hits + num(usage.prompt_cache_miss_tokens);
+  const misses = isFiniteNumber(usage.prompt_cache_miss_tokens)
+    ? usage.prompt_cache_miss_tokens
+    : Math.max(0, prompt - hits);
   const reported = prompt > 0 || hits > 0 || misses > 0;
   const u = state.usage;
   const nextUsage: UsageStats = {
@@ -328,8 +332,12 @@ function applyModelFinal(state: State, event: EventOf<"model.final">): State {
   return { ...state, usage: nextUsage, messages: settleAssistants(state.messages, event.turn) };
 }
 
+function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
 function num(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+  return isFiniteNumber(value) ? value : 0;
 }
 
 function applySettings(state: State, event: EventOf<"$settings">): State {

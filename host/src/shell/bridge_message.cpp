@@ -1,5 +1,7 @@
 #include "shell/bridge_message.hpp"
 
+#include "platform/json_nesting.hpp"
+
 #include <charconv>
 
 namespace veldrane::shell {
@@ -36,28 +38,9 @@ std::optional<BridgeMessageRefusal> check_bridge_message(std::string_view text, 
     return BridgeMessageRefusal{"malformed call: larger than " + std::to_string(longest) + " bytes",
                                 leading_call_id(text)};
   }
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;  // the escaped character, whatever it is
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) {
-        return BridgeMessageRefusal{"malformed call: nested deeper than " + std::to_string(deepest) + " levels",
-                                    leading_call_id(text)};
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
+  if (platform::json_nests_deeper_than(text, deepest)) {
+    return BridgeMessageRefusal{"malformed call: nested deeper than " + std::to_string(deepest) + " levels",
+                                leading_call_id(text)};
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "shell/window_state.hpp"
 
+#include "platform/json_nesting.hpp"
 #include "shell/app_identity.hpp"
 #include "shell/window_config.hpp"
 
@@ -20,6 +21,10 @@ namespace {
 
 // Bigger than any screen; a larger number is a corrupt file, not a window.
 constexpr int kMaxExtent = 100000;
+// The file holds a record per window, two levels deep. Writing a document back
+// recurses once per level, so a deeper one (a corrupt or hostile file) would
+// overflow the stack when the window closes: it counts as corrupt instead.
+constexpr std::size_t kDeepestStateFile = 64;
 
 std::optional<int> int_field(const json& record, const char* key, int min, int max) {
   auto it = record.find(key);
@@ -71,7 +76,9 @@ std::optional<WindowState> parse_window_state(std::string_view text, std::string
 }
 
 std::string merge_window_state(std::string_view existing, std::string_view label, const WindowState& state) {
-  json document = json::parse(existing, nullptr, /*allow_exceptions=*/false);
+  json document = platform::json_nests_deeper_than(existing, kDeepestStateFile)
+                      ? json::object()
+                      : json::parse(existing, nullptr, /*allow_exceptions=*/false);
   if (!document.is_object()) document = json::object();
   json record{{"width", state.width},         {"height", state.height},
               {"maximized", state.maximized}, {"visible", state.visible},

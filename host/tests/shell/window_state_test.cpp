@@ -85,6 +85,21 @@ TEST_F(WindowStateFile, SavingOverACorruptFileReplacesIt) {
   EXPECT_EQ(load_window_state(file_, "main"), sized(600, 400));
 }
 
+// Writing the document back recurses once per level: a file nested 200,000 deep
+// overflowed the stack when the window closed. It counts as corrupt instead.
+TEST_F(WindowStateFile, SavingOverADeeplyNestedFileReplacesIt) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  write(R"({"other": {"width": 800, "height": 600}, "junk": )" + deep + "}");
+  ASSERT_TRUE(save_window_state(file_, "main", sized(600, 400)).ok());
+  EXPECT_EQ(load_window_state(file_, "main"), sized(600, 400));
+  EXPECT_EQ(load_window_state(file_, "other"), std::nullopt);
+
+  // A record nested as the host writes it is kept.
+  write(R"({"other": {"width": 800, "height": 600, "extra": [[{"a": [1]}]]}})");
+  ASSERT_TRUE(save_window_state(file_, "main", sized(600, 400)).ok());
+  EXPECT_EQ(load_window_state(file_, "other"), sized(800, 600));
+}
+
 TEST_F(WindowStateFile, ASaveThatCannotWriteFailsWithAText) {
   std::ofstream(root_ / "blocker") << "a file where the folder should be";
   auto result = save_window_state(root_ / "blocker" / ".window-state.json", "main", sized(600, 400));

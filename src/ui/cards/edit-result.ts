@@ -11,10 +11,33 @@ export interface EditedFile {
   lines: DiffLine[];
 }
 
-// "edited src/a.ts (3 replacements)": the name is the shortest run before " (".
-const EDITED_HEADER = /^edited\s+(.+?)\s+\(/;
 // Both counts are required: a header without them is not trusted to renumber.
 const HUNK_HEADER = /^@@\s+-(\d+),\d+\s+\+(\d+),\d+\s+@@/;
+
+const BLANK = /\s/;
+const LINE_BREAK = /[\r\u2028\u2029]/;
+
+/**
+ * "edited src/a.ts (3 replacements)": the name runs from the first non-blank
+ * after "edited" to the blanks before the first " (" that follows it. Scanned
+ * by hand: the pattern /^edited\s+(.+?)\s+\(/ backtracks in cubic time, and a
+ * tool's line of a few thousand blanks froze the page for minutes.
+ */
+function editedFileName(line: string): string | null {
+  const rest = line.slice("edited".length);
+  let start = 0;
+  while (start < rest.length && BLANK.test(rest[start]!)) start++;
+  if (start === 0) return null;
+  for (let open = rest.indexOf("(", start); open >= 0; open = rest.indexOf("(", open + 1)) {
+    let end = open;
+    while (end > start && BLANK.test(rest[end - 1]!)) end--;
+    if (end < open && end > start) {
+      const name = rest.slice(start, end);
+      return LINE_BREAK.test(name) ? null : name;
+    }
+  }
+  return null;
+}
 
 export function parseEditResult(result: string): EditedFile[] {
   const files: EditedFile[] = [];
@@ -30,8 +53,8 @@ export function parseEditResult(result: string): EditedFile[] {
 
   for (const line of result.split("\n")) {
     if (line.startsWith("edited ") || line.startsWith("multi_edit:")) {
-      const m = EDITED_HEADER.exec(line);
-      if (m) filename = m[1];
+      const name = line.startsWith("edited") ? editedFileName(line) : null;
+      if (name !== null) filename = name;
       continue;
     }
     if (line.startsWith("# ")) {

@@ -3,6 +3,7 @@
 #include "shell/app_identity.hpp"
 #include "shell/content_security_policy.hpp"
 #include "shell/content_type.hpp"
+#include "shell/gtk/content_request.hpp"
 
 #include <libsoup/soup.h>
 
@@ -69,13 +70,8 @@ void on_decompressed(GObject*, GAsyncResult* result, gpointer data) {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& assets = *static_cast<const AssetTable*>(data);
-  // Only our own host: veldrane://anything-else/ is not the built-in content.
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  const bool ours = parsed && g_uri_get_host(parsed) && kAppHost == g_uri_get_host(parsed);
-  std::string path = parsed ? g_uri_get_path(parsed) : "";
-  if (parsed) g_uri_unref(parsed);
-  const AssetEntry* entry = ours ? assets.find(path) : nullptr;
+  const auto path = built_in_request_path(webkit_uri_scheme_request_get_uri(request));
+  const AssetEntry* entry = path ? assets.find(*path) : nullptr;
   if (!entry) return finish_not_found(request);
 
   GTask* task = g_task_new(nullptr, nullptr, on_decompressed, g_object_ref(request));
