@@ -119,11 +119,21 @@ export function reasoningText(message: string): string {
 }
 
 /** About 200 KB of Markdown in numbered sections, for streaming and rendering load. */
-export function longAnswer(targetChars = 200_000): string {
-  const parts: string[] = ["# A very long answer", ""];
+/** A titled answer of numbered sections, `section(i)` each, until it reaches `targetChars`. */
+function sectionsUpTo(targetChars: number, title: string, section: (i: number) => string): string {
+  const parts: string[] = [title, ""];
   let size = 0;
   for (let i = 1; size < targetChars; i++) {
-    const section = [
+    const text = section(i);
+    parts.push(text);
+    size += text.length;
+  }
+  return parts.join("\n");
+}
+
+export function longAnswer(targetChars = 200_000): string {
+  return sectionsUpTo(targetChars, "# A very long answer", (i) =>
+    [
       `## Section ${i}`,
       "",
       `Paragraph ${i}: streaming must stay smooth while this grows. Finished blocks should not be parsed again on every frame, only the open last block. `.repeat(3),
@@ -135,11 +145,8 @@ export function longAnswer(targetChars = 200_000): string {
       `const section${i} = ${i} * 2; // ${"x".repeat(40)}`,
       "```",
       "",
-    ].join("\n");
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("\n");
+    ].join("\n"),
+  );
 }
 
 /**
@@ -148,10 +155,8 @@ export function longAnswer(targetChars = 200_000): string {
  * languages, for memory and rendering load.
  */
 export function longRichAnswer(targetChars = 200_000): string {
-  const parts: string[] = ["# A very long answer with math and tables", ""];
-  let size = 0;
-  for (let i = 1; size < targetChars; i++) {
-    const section = [
+  return sectionsUpTo(targetChars, "# A very long answer with math and tables", (i) =>
+    [
       `## Part ${i}: the cost of step ${i}`,
       "",
       `The step costs $c_{${i}} = \\alpha \\cdot n^{${(i % 3) + 1}} + \\beta_{${i}}$ per call, and the total over $k$ calls is $\\sum_{j=1}^{k} c_j$; part ${i} keeps it below $\\epsilon = 10^{-${(i % 5) + 2}}$.`,
@@ -175,11 +180,8 @@ export function longRichAnswer(targetChars = 200_000): string {
         : [`export function step${i}(n: number): number {`, `  // part ${i}: ${"x".repeat(30)}`, `  return Array.from({ length: n }, (_, x) => x ** ${(i % 3) + 1}).reduce((a, b) => a + b, 0) / ${i};`, "}"].join("\n"),
       "```",
       "",
-    ].join("\n");
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("\n");
+    ].join("\n"),
+  );
 }
 
 const HOSTILE_HTML = [
