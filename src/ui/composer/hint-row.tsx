@@ -2,7 +2,7 @@
 import { memo, type ReactNode } from "react";
 import { t } from "../../i18n";
 import type { EditMode } from "../../protocol";
-import { breathe, useBeat } from "../../appearance/beat";
+import { blink, useBeat } from "../../appearance/beat";
 import { ModeSwitch } from "./mode-switch";
 import { Shortcut } from "../common/shortcut";
 import { fmtElapsed, useElapsed } from "../common/use-elapsed";
@@ -29,7 +29,9 @@ function KeyHint({ keys, label, dotted = false }: { keys: readonly string[]; lab
   );
 }
 
-const PIP_BLINK = breathe(1000, 0.25);
+// On and off rather than a smooth breath: two changes a second instead of five,
+// each a repaint while the agent works.
+const PIP_BLINK = blink(1000, 0.25);
 
 const Dot = () => <span className="composer-hints__dot">·</span>;
 
