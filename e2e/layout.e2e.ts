@@ -34,11 +34,14 @@ import {
   openWorkdirSwitcher,
   panelShown,
   SETTINGS_PAGES,
+  STYLE_BUTTON,
   togglePanel,
+  waitGone,
+  waitPresent,
   windowSize,
   type Language,
 } from "./surface-driver";
-import { button, clickUntilGone, launchOnWorkspace, send, settledAnswer, VISIBLE_TAB } from "./thread-driver";
+import { launchOnWorkspace, send, settledAnswer, VISIBLE_TAB, whenReady } from "./thread-driver";
 
 const SIZES = [
   ["wide", 1280, 800],
@@ -59,7 +62,7 @@ const EXTRA_TABS = ["payment-service-gateway-adapters", "frontend-design-system"
 let app: App;
 let failedApp: App | undefined;
 let releases: Server | undefined;
-const report: { run: string; surface: string; findings: number }[] = [];
+const report: { run: string; surface: string; findings: string[] }[] = [];
 
 beforeAll(async () => {
   ({ app } = await launchOnWorkspace({}, (home, workspace) => {
@@ -91,8 +94,9 @@ beforeAll(async () => {
 
 afterAll(async () => {
   mkdirSync(artifactsDir, { recursive: true });
-  const lines = ["| Run | Surface | Findings |", "|---|---|---|", ...report.map((r) => `| ${r.run} | ${r.surface} | ${r.findings} |`)];
-  writeFileSync(join(artifactsDir, "layout-report.md"), lines.join("\n") + "\n");
+  const lines = ["| Run | Surface | Findings |", "|---|---|---|", ...report.map((r) => `| ${r.run} | ${r.surface} | ${r.findings.length} |`)];
+  const found = report.flatMap((r) => r.findings.map((f) => `${r.run} ${r.surface}: ${f}`));
+  writeFileSync(join(artifactsDir, "layout-report.md"), [...lines, "", ...found].join("\n") + "\n");
   await app?.close();
   await failedApp?.close();
   releases?.close();
@@ -111,7 +115,7 @@ class Run {
     const { driver } = this.on();
     await settleLayout(driver);
     const found = await checkLayout(driver, root, { ignore });
-    report.push({ run: this.name, surface, findings: found.length });
+    report.push({ run: this.name, surface, findings: found });
     this.findings.push(...found.map((f) => `${surface}: ${f}`));
     if (this.shots) await screenshot(driver, `layout-${this.name}-${surface}`);
   }
@@ -125,6 +129,8 @@ async function threadToEnd(): Promise<void> {
   );
 }
 
+const RUN_BUTTON = `${VISIBLE_TAB} [data-testid="shell-approval"] .shell-approval-buttons .cv-btn--primary`;
+
 async function sweep(run: Run): Promise<void> {
   await threadToEnd();
   await blurAll(app);
@@ -134,10 +140,13 @@ async function sweep(run: Run): Promise<void> {
 
   // A turn waiting for its shell command's approval: the card and the busy composer.
   await send(app, "run_command echo waiting");
-  await button(app, '//*[@data-testid="shell-approval"]', "Run");
+  await waitPresent(app, RUN_BUTTON, "the command's approval");
   await threadToEnd();
   await run.check("busy", VISIBLE_TAB);
-  await clickUntilGone(app, '//*[@data-testid="shell-approval"]', "Run");
+  // On the smallest window the card's buttons may lie below the thread's fold: a press
+  // from the page itself answers it there too.
+  await app.driver.executeScript("document.querySelector(arguments[0]).click()", RUN_BUTTON);
+  await waitGone(app, `${VISIBLE_TAB} [data-testid="shell-approval"]`);
   await settledAnswer(app, "the approved command's answer");
   await threadToEnd();
 
@@ -159,7 +168,7 @@ async function sweep(run: Run): Promise<void> {
   await run.check("jobs", await openJobsPopover(app));
   await closeWith(app, `${VISIBLE_TAB} [data-testid="jobs-pop"]`);
   await run.check("style-menu", await openStylePicker(app));
-  await closeWith(app, `${VISIBLE_TAB} [data-testid="style-picker"]`);
+  await closeWith(app, `${VISIBLE_TAB} [data-testid="style-picker"]`, STYLE_BUTTON);
 
   // The side panels, opened by hand where the layout folded them.
   const sidebarFolded = !(await panelShown(app, "sidebar"));
@@ -168,7 +177,7 @@ async function sweep(run: Run): Promise<void> {
   await run.check("import", await openImportPopover(app));
   await closeWith(app, '[data-testid="import-popover"]');
   await run.check("workspaces", await openWorkdirSwitcher(app));
-  await closeWith(app, '[data-testid="workdir-pop"]');
+  await closeWith(app, '[data-testid="workdir-pop"]', undefined, '[data-testid="workdir-search"]');
   if (sidebarFolded) await togglePanel(app, "sidebar", false);
 
   const contextFolded = !(await panelShown(app, "context"));
@@ -202,13 +211,14 @@ describe.each(STYLES)("%s style (%s)", (theme, style) => {
         await sweep(run);
       } catch (e) {
         await screenshot(app.driver, `layout-${name}-failed`);
+        // Whatever the failure left open goes with a reload, so the next run starts clean.
+        await app.driver.navigate().refresh();
+        await whenReady(app);
         throw e;
       }
-      if (width === 630 && (lang === "en" || lang === "de")) {
-        const composer = await app.driver.findElement(By.css(`${VISIBLE_TAB} .composer`));
-        writeFileSync(join(artifactsDir, `layout-composer-${theme}-${lang}-630.png`), Buffer.from(await composer.takeScreenshot(), "base64"));
-      }
-      expect(run.findings).toEqual([]);
+      // The composer's hint row at this width is the one people reported: kept to look at.
+      if (width === 630 && lang !== "zh-CN") await screenshot(app.driver, `layout-composer-${theme}-${lang}-630`);
+      expect(run.findings.join("\n")).toBe("");
     }, 120_000);
   });
 });
@@ -293,8 +303,14 @@ describe("the start-up failure screen and the update offer", () => {
         await run.check("startup-failure", FAILURE);
         await run.check("update-offer", OVERLAY);
       }
-      // Install fails to fetch the missing package: the offer tells why and stays.
-      await f.driver.findElement(By.css(`${OVERLAY} .update-overlay-install`)).click();
+      // Install fails to fetch the missing package: the offer tells why and stays. (A copy
+      // the updater may not replace offers no Install: that offer was checked above.)
+      const install = await f.driver.findElement(By.css(`${OVERLAY} .update-overlay-install`));
+      if (!(await install.isEnabled())) {
+        expect(runs.flatMap((r) => r.findings).join("\n")).toBe("");
+        return;
+      }
+      await install.click();
       await waitFor(async () => (await f.driver.findElements(By.css(`${OVERLAY}[data-status="error"] .update-overlay-detail`))).length > 0, {
         timeoutMs: 20_000,
         what: "the failed installation in the offer",
@@ -303,7 +319,7 @@ describe("the start-up failure screen and the update offer", () => {
         await windowSize(f, width, height);
         await runs[i].check("update-failed", OVERLAY);
       }
-      expect(runs.flatMap((r) => r.findings)).toEqual([]);
+      expect(runs.flatMap((r) => r.findings).join("\n")).toBe("");
     }, 120_000);
   });
 });

@@ -2,13 +2,14 @@
 // buttons, keys and menus of the app itself), shared by the tests that look
 // at each of them in turn: the window size, the style and the language too.
 import { By, Key } from "selenium-webdriver";
-import { blurAll, press } from "./keys";
+import { blurAll, press as pressKeys } from "./keys";
 import { hostInvoke, waitFor, type App } from "./support";
 import { composer, VISIBLE_TAB } from "./thread-driver";
 
 export const LANGUAGES = ["en", "zh-CN", "de"] as const;
 export type Language = (typeof LANGUAGES)[number];
 
+export const STYLE_BUTTON = `${VISIBLE_TAB} [data-testid="sb-style"]`;
 const SETTINGS = `${VISIBLE_TAB} [data-testid="settings-dialog"]`;
 export const SETTINGS_PAGES = ["general", "models", "mcp", "skills", "memory", "rules", "billing", "shortcuts"] as const;
 
@@ -28,6 +29,16 @@ export async function waitGone(app: App, selector: string, what = selector): Pro
 export async function click(app: App, selector: string): Promise<void> {
   await waitPresent(app, selector);
   await app.driver.findElement(By.css(selector)).click();
+}
+
+/**
+ * Presses a control from the page itself, wherever it lies: on the smallest
+ * window a list's entry may be scrolled out of view, which is the layout
+ * check's to judge, not the reason to stop.
+ */
+export async function press(app: App, selector: string): Promise<void> {
+  await waitPresent(app, selector);
+  await app.driver.executeScript("document.querySelector(arguments[0]).click()", selector);
 }
 
 /**
@@ -52,12 +63,12 @@ export async function windowSize(app: App, width: number, height: number): Promi
 /** The style, picked in the status bar's style menu. */
 export async function chooseStyle(app: App, style: string): Promise<void> {
   if ((await app.driver.executeScript("return document.documentElement.dataset.themeStyle")) === style) return;
-  await click(app, `${VISIBLE_TAB} [data-testid="sb-style"]`);
+  await click(app, STYLE_BUTTON);
   await click(app, `${VISIBLE_TAB} [data-testid="style-picker"] [data-style="${style}"]`);
   await waitFor(async () => (await app.driver.executeScript("return document.documentElement.dataset.themeStyle")) === style, {
     what: `the ${style} style`,
   });
-  await closeWith(app, `${VISIBLE_TAB} [data-testid="style-picker"]`);
+  await closeWith(app, `${VISIBLE_TAB} [data-testid="style-picker"]`, STYLE_BUTTON);
 }
 
 /** The interface language, picked on the settings' General page; the dialog is closed again. */
@@ -71,10 +82,16 @@ export async function chooseLanguage(app: App, lang: Language): Promise<void> {
   await closeWith(app, SETTINGS);
 }
 
-/** Closes what `selector` shows with Escape from wherever the focus is. */
-export async function closeWith(app: App, selector: string): Promise<void> {
+/**
+ * Closes what `selector` shows: with Escape from wherever the focus is (or in
+ * the field `keysTo`), or with a click on `toggle` for the menus whose own
+ * button closes them.
+ */
+export async function closeWith(app: App, selector: string, toggle?: string, keysTo?: string): Promise<void> {
   if (!(await present(app, selector))) return;
-  await app.driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
+  if (toggle) await click(app, toggle);
+  else if (keysTo) await app.driver.findElement(By.css(keysTo)).sendKeys(Key.ESCAPE);
+  else await app.driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
   await waitGone(app, selector);
 }
 
@@ -83,7 +100,7 @@ export async function openSettings(app: App, page: (typeof SETTINGS_PAGES)[numbe
     await (await composer(app)).sendKeys(Key.chord(Key.CONTROL, ","));
     await waitPresent(app, SETTINGS, "the settings dialog");
   }
-  await click(app, `${SETTINGS} .settings-nav [data-page="${page}"]`);
+  await press(app, `${SETTINGS} .settings-nav [data-page="${page}"]`);
   await waitPresent(app, `${SETTINGS}[data-page="${page}"]`, `the settings' ${page} page`);
   return SETTINGS;
 }
@@ -91,7 +108,7 @@ export async function openSettings(app: App, page: (typeof SETTINGS_PAGES)[numbe
 export async function openPalette(app: App): Promise<string> {
   const palette = `${VISIBLE_TAB} [data-testid="palette"]`;
   await blurAll(app);
-  await press(app, "ctrl+k");
+  await pressKeys(app, "ctrl+k");
   await waitPresent(app, palette, "the palette");
   return palette;
 }
@@ -106,8 +123,7 @@ export async function openTitleMenu(app: App): Promise<string> {
 /** About, from its row in the palette. */
 export async function openAbout(app: App): Promise<string> {
   const palette = await openPalette(app);
-  await app.driver.findElement(By.css(`${palette} [data-testid="palette-input"]`)).sendKeys("About");
-  await app.driver.findElement(By.css(`${palette} [data-testid="palette-input"]`)).sendKeys(Key.ENTER);
+  await click(app, `${palette} [role=option][data-command="about"]`);
   await waitPresent(app, ".about-box", "About");
   return ".about-box";
 }
@@ -147,7 +163,7 @@ export async function openJobsPopover(app: App): Promise<string> {
 
 export async function openStylePicker(app: App): Promise<string> {
   const picker = `${VISIBLE_TAB} [data-testid="style-picker"]`;
-  await click(app, `${VISIBLE_TAB} [data-testid="sb-style"]`);
+  await click(app, STYLE_BUTTON);
   await waitPresent(app, picker, "the style menu");
   return picker;
 }
@@ -186,6 +202,6 @@ export async function togglePanel(app: App, panel: "sidebar" | "context", show: 
 }
 
 export async function chooseContextTab(app: App, tab: string): Promise<void> {
-  await click(app, `${VISIBLE_TAB} [data-testid="context-panel"] .ctx-tab[data-tab="${tab}"]`);
+  await press(app, `${VISIBLE_TAB} [data-testid="context-panel"] .ctx-tab[data-tab="${tab}"]`);
   await waitPresent(app, `${VISIBLE_TAB} .ctx-tab[data-tab="${tab}"][aria-selected="true"]`, `the ${tab} tab`);
 }

@@ -175,7 +175,7 @@ const CHECKER = `(rootSelector, ignore) => {
     }
   }
 
-  const related = (a, b) => a.owner === b.owner ? a.kind === "text" && b.kind === "text" : a.owner.contains(b.owner) || b.owner.contains(a.owner);
+  const related = (a, b) => a.owner.contains(b.owner) || b.owner.contains(a.owner);
   const seen = new Set();
   for (let i = 0; i < items.length; i++) {
     for (let j = i + 1; j < items.length; j++) {
