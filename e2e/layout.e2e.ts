@@ -62,7 +62,7 @@ const EXTRA_TABS = ["payment-service-gateway-adapters", "frontend-design-system"
 let app: App;
 let failedApp: App | undefined;
 let releases: Server | undefined;
-const report: { run: string; surface: string; findings: string[] }[] = [];
+const report: { run: string; surface: string; findings: string[]; ms: number }[] = [];
 
 beforeAll(async () => {
   ({ app } = await launchOnWorkspace({}, (home, workspace) => {
@@ -94,7 +94,11 @@ beforeAll(async () => {
 
 afterAll(async () => {
   mkdirSync(artifactsDir, { recursive: true });
-  const lines = ["| Run | Surface | Findings |", "|---|---|---|", ...report.map((r) => `| ${r.run} | ${r.surface} | ${r.findings.length} |`)];
+  const lines = [
+    "| Run | Surface | Findings | Check (ms) |",
+    "|---|---|---|---|",
+    ...report.map((r) => `| ${r.run} | ${r.surface} | ${r.findings.length} | ${r.ms} |`),
+  ];
   const found = report.flatMap((r) => r.findings.map((f) => `${r.run} ${r.surface}: ${f}`));
   writeFileSync(join(artifactsDir, "layout-report.md"), [...lines, "", ...found].join("\n") + "\n");
   await app?.close();
@@ -109,15 +113,18 @@ class Run {
     readonly name: string,
     private readonly shots: boolean,
     private readonly on: () => App = () => app,
+    readonly composerShot = false,
   ) {}
 
-  async check(surface: string, root: string, ignore: readonly string[] = []): Promise<void> {
+  async check(surface: string, root: string, { ignore = [], shot = true }: { ignore?: readonly string[]; shot?: boolean } = {}): Promise<void> {
     const { driver } = this.on();
+    const start = Date.now();
     await settleLayout(driver);
     const found = await checkLayout(driver, root, { ignore });
-    report.push({ run: this.name, surface, findings: found });
+    report.push({ run: this.name, surface, findings: found, ms: Date.now() - start });
     this.findings.push(...found.map((f) => `${surface}: ${f}`));
-    if (this.shots) await screenshot(driver, `layout-${this.name}-${surface}`);
+    if (this.shots && shot) await screenshot(driver, `layout-${this.name}-${surface}`);
+    report[report.length - 1].ms = Date.now() - start;
   }
 }
 
@@ -137,6 +144,8 @@ async function sweep(run: Run): Promise<void> {
   // The window as it stands: title bar, tab bar, the thread, the idle composer, the status
   // bar and the side panels the layout shows at this width.
   await run.check("window", VISIBLE_TAB);
+  // The composer's hint row at this width is the one people reported: kept to look at.
+  if (run.composerShot) await screenshot(app.driver, `layout-composer-${run.name}`);
 
   // A turn waiting for its shell command's approval: the card and the busy composer.
   await send(app, "run_command echo waiting");
@@ -195,6 +204,18 @@ async function sweep(run: Run): Promise<void> {
   await closeWith(app, `${VISIBLE_TAB} [data-testid="settings-dialog"]`);
 }
 
+/**
+ * The composer between its narrow steps: the window (and with it the composer, the side
+ * panels folded) from a little wider than where its rules start down past the last one,
+ * where hints must give way whole and in order rather than run under the mode switch.
+ */
+async function composerSteps(run: Run, height: number): Promise<void> {
+  for (let width = 660; width >= 500; width -= 20) {
+    await windowSize(app, width, height);
+    await run.check(`composer-${width}`, `${VISIBLE_TAB} [data-testid="composer"]`, { shot: false });
+  }
+}
+
 describe.each(STYLES)("%s style (%s)", (theme, style) => {
   describe.each(LANGUAGES)("in %s", (lang: Language) => {
     beforeAll(async () => {
@@ -205,10 +226,11 @@ describe.each(STYLES)("%s style (%s)", (theme, style) => {
 
     it.each(SIZES)("%s (%i × %i)", async (size: Size[0], width: number, height: number) => {
       const name = `${theme}-${lang}-${size}`;
-      const run = new Run(name, size === "narrow" || lang === "de");
+      const run = new Run(name, size === "narrow" || lang === "de", undefined, size === "narrow" && lang !== "zh-CN");
       await windowSize(app, width, height);
       try {
         await sweep(run);
+        if (size === "narrow") await composerSteps(run, height);
       } catch (e) {
         await screenshot(app.driver, `layout-${name}-failed`);
         // Whatever the failure left open goes with a reload, so the next run starts clean.
@@ -216,8 +238,6 @@ describe.each(STYLES)("%s style (%s)", (theme, style) => {
         await whenReady(app);
         throw e;
       }
-      // The composer's hint row at this width is the one people reported: kept to look at.
-      if (width === 630 && lang !== "zh-CN") await screenshot(app.driver, `layout-composer-${theme}-${lang}-630`);
       expect(run.findings.join("\n")).toBe("");
     }, 120_000);
   });

@@ -123,7 +123,7 @@ export async function openTitleMenu(app: App): Promise<string> {
 /** About, from its row in the palette. */
 export async function openAbout(app: App): Promise<string> {
   const palette = await openPalette(app);
-  await click(app, `${palette} [role=option][data-command="about"]`);
+  await press(app, `${palette} [role=option][data-command="about"]`);
   await waitPresent(app, ".about-box", "About");
   return ".about-box";
 }
