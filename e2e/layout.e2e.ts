@@ -295,6 +295,36 @@ describe("the start-up failure screen and the update offer", () => {
     await splashDone(failedApp);
   }, 60_000);
 
+  // The checker itself, on a small surface of known faults drawn in the same engine: it
+  // must name each of them, and nothing that the design does on purpose.
+  it("names overlaps, cut text and controls outside, and passes what is meant", async () => {
+    const f = failedApp!;
+    await f.driver.executeScript(`
+      const fixture = document.createElement("div");
+      fixture.id = "layout-fixture";
+      fixture.style.cssText = "position: fixed; left: 0; top: 0; width: 400px; height: 300px; font: 14px sans-serif; background: white; z-index: 9999";
+      fixture.innerHTML = \`
+        <div style="display: flex; width: 200px"><button style="flex: none">First button</button><button style="flex: none; margin-left: -30px">Second</button></div>
+        <div style="width: 80px; overflow: hidden; white-space: nowrap">Cut without an ellipsis</div>
+        <div style="width: 80px; overflow: hidden; white-space: nowrap; text-overflow: ellipsis">Cut with an ellipsis</div>
+        <div style="width: 100px; overflow: hidden"><button style="margin-left: 60px; white-space: nowrap">Pushed out</button></div>
+        <div style="width: 80px; overflow-x: auto; white-space: nowrap">A row that scrolls sideways</div>
+        <div style="height: 20px; overflow: hidden; display: flex; flex-wrap: wrap; width: 90px; gap: 6px"><span>One hint</span><span>Another hint</span></div>
+        <div style="position: relative; height: 30px">Text under a floating badge<span style="position: absolute; left: 0; top: 0">Badge</span></div>\`;
+      document.body.appendChild(fixture);`);
+    try {
+      const found = await checkLayout(f.driver, "#layout-fixture");
+      const what = (line: string) => line.replace(/ \[[-\d,]+\]/g, "");
+      expect(found.map(what).sort()).toEqual([
+        'cut: div > div "Cut without an ellipsis" is cut by div > div without an ellipsis',
+        'outside: div > div > button "Pushed out" is cut by div > div',
+        'overlap: control div > div > button "First button" and control div > div > button "Second"',
+      ]);
+    } finally {
+      await f.driver.executeScript("document.getElementById('layout-fixture').remove()");
+    }
+  });
+
   describe.each(STYLES)("%s style (%s)", (theme, style) => {
     it.each(LANGUAGES)("in %s, at every size, offered and failed", async (lang: Language) => {
       const f = failedApp!;

@@ -115,6 +115,9 @@ const CHECKER = `(rootSelector, ignore) => {
 
   const CONTROL = "button, input, textarea, select, a[href], [role=tab], [role=option], [role=menuitem], [role=radio], [role=switch], [role=checkbox]";
   const items = [];
+  // A control told to be outside is one finding, not one more for each text in it.
+  const reportedOutside = new Set();
+  const controlOf = (el) => el.closest(CONTROL);
   const ellipsisAt = (el) => {
     for (let a = el; a; a = a.parentElement) {
       const s = cs(a);
@@ -143,6 +146,7 @@ const CHECKER = `(rootSelector, ignore) => {
       if (vis.right - vis.left <= 0 || vis.bottom - vis.top <= 0) continue;
       const cutter = c.cutX || c.cutY;
       if (isControl && (cutter || c.pastWindow)) {
+        reportedOutside.add(el);
         findings.push("outside: " + name(el) + " " + text(el.textContent || el.getAttribute("aria-label") || "") + " " + box(r) +
           (cutter ? " is cut by " + name(cutter) + " " + box(cutter.getBoundingClientRect()) : " reaches past the window " + vw + "x" + vh));
       }
@@ -162,7 +166,10 @@ const CHECKER = `(rootSelector, ignore) => {
         const w = vis.right - vis.left, h = vis.bottom - vis.top;
         if (w <= 0 || h <= 0) continue;
         const cutter = (c.cutX && !cutEllipsis(owner, c.cutX) ? c.cutX : null) || (c.cutY && h < r.height - 2 ? c.cutY : null);
-        if (cutter) {
+        const control = controlOf(owner);
+        if (control && reportedOutside.has(control)) {
+          // told already
+        } else if (cutter) {
           findings.push("cut: " + name(owner) + " " + text(node.data) + " " + box(r) + " is cut by " + name(cutter) + " " +
             box(cutter.getBoundingClientRect()) + " without an ellipsis");
         } else if (c.pastWindow) {
@@ -176,6 +183,13 @@ const CHECKER = `(rootSelector, ignore) => {
   }
 
   const related = (a, b) => a.owner.contains(b.owner) || b.owner.contains(a.owner);
+  // Two controls drawn over each other are one finding, whichever of their texts and icons overlap too.
+  const unit = (item) => {
+    const c = controlOf(item.owner);
+    return c && roots.some((r) => r.contains(c)) ? c : item.owner;
+  };
+  const units = new Map();
+  const unitId = (el) => { if (!units.has(el)) units.set(el, units.size); return units.get(el); };
   const seen = new Set();
   for (let i = 0; i < items.length; i++) {
     for (let j = i + 1; j < items.length; j++) {
@@ -184,8 +198,12 @@ const CHECKER = `(rootSelector, ignore) => {
       const dx = Math.min(a.rect.right, b.rect.right) - Math.max(a.rect.left, b.rect.left);
       const dy = Math.min(a.rect.bottom, b.rect.bottom) - Math.max(a.rect.top, b.rect.top);
       if (dx <= 1 || dy <= 1) continue;
+      const ua = unitId(unit(a)), ub = unitId(unit(b));
+      const pair = ua < ub ? ua + ":" + ub : ub + ":" + ua;
+      if (ua === ub || seen.has(pair)) continue;
+      seen.add(pair);
       const line = "overlap: " + a.kind + " " + name(a.owner) + " " + a.label + " " + box(a.rect) + " and " + b.kind + " " + name(b.owner) + " " + b.label + " " + box(b.rect);
-      if (!seen.has(line)) { seen.add(line); findings.push(line); }
+      findings.push(line);
     }
   }
   return findings;
