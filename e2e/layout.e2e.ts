@@ -106,12 +106,22 @@ afterAll(async () => {
   releases?.close();
 });
 
+/**
+ * The narrow and the German runs are the ones to look at: every surface in the dark
+ * style, the window's views in the light one (a screenshot costs as much as a check).
+ */
+function shotsOf(theme: string, size: string, lang: string): "all" | "window" | "none" {
+  if (size !== "narrow" && lang !== "de") return "none";
+  return theme === "dark" ? "all" : "window";
+}
+
 /** One run of the sweep: every surface at one size, in one language and style. */
 class Run {
   readonly findings: string[] = [];
   constructor(
     readonly name: string,
-    private readonly shots: boolean,
+    /** Screenshots of every surface ("all"), of the whole window's views only ("window"), or none. */
+    private readonly shots: "all" | "window" | "none",
     private readonly on: () => App = () => app,
     readonly composerShot = false,
   ) {}
@@ -119,11 +129,12 @@ class Run {
   async check(surface: string, root: string, { ignore = [], shot = true }: { ignore?: readonly string[]; shot?: boolean } = {}): Promise<void> {
     const { driver } = this.on();
     const start = Date.now();
-    await settleLayout(driver);
+    await settleLayout(driver, root);
     const found = await checkLayout(driver, root, { ignore });
     report.push({ run: this.name, surface, findings: found, ms: Date.now() - start });
     this.findings.push(...found.map((f) => `${surface}: ${f}`));
-    if (this.shots && shot) await screenshot(driver, `layout-${this.name}-${surface}`);
+    const wanted = this.shots === "all" || (this.shots === "window" && (surface === "window" || surface.startsWith("busy")));
+    if (wanted && shot) await screenshot(driver, `layout-${this.name}-${surface}`);
     report[report.length - 1].ms = Date.now() - start;
   }
 }
@@ -204,6 +215,26 @@ async function sweep(run: Run): Promise<void> {
   await closeWith(app, `${VISIBLE_TAB} [data-testid="settings-dialog"]`);
 }
 
+const APPROVAL = `${VISIBLE_TAB} [data-testid="approval-card"]`;
+
+/**
+ * A plan turn: its confirmation card, then the running plan's banner and task card with
+ * the checkpoint's card, each answered with its first choice until the plan is done.
+ */
+async function planTurn(run: Run): Promise<void> {
+  await send(app, "plan the release");
+  for (const step of ["plan-confirmation", "plan-checkpoint", "plan-revision"]) {
+    await waitPresent(app, `${APPROVAL} .cv-btn--primary`, `the ${step} card`);
+    await threadToEnd();
+    if (step !== "plan-revision") await run.check(`busy-${step}`, VISIBLE_TAB);
+    const label = () => app.driver.executeScript<string | null>("return document.querySelector(arguments[0])?.getAttribute('aria-label') ?? null", APPROVAL);
+    const before = await label();
+    await app.driver.executeScript("document.querySelector(arguments[0]).click()", `${APPROVAL} .cv-btn--primary`);
+    await waitFor(async () => (await label()) !== before, { what: `the ${step} card answered` });
+  }
+  await settledAnswer(app, "the plan to finish");
+}
+
 /**
  * The composer between its narrow steps: the window (and with it the composer, the side
  * panels folded) from a little wider than where its rules start down past the last one,
@@ -226,11 +257,14 @@ describe.each(STYLES)("%s style (%s)", (theme, style) => {
 
     it.each(SIZES)("%s (%i × %i)", async (size: Size[0], width: number, height: number) => {
       const name = `${theme}-${lang}-${size}`;
-      const run = new Run(name, size === "narrow" || lang === "de", undefined, size === "narrow" && lang !== "zh-CN");
+      const run = new Run(name, shotsOf(theme, size, lang), undefined, size === "narrow" && lang !== "zh-CN");
       await windowSize(app, width, height);
       try {
         await sweep(run);
-        if (size === "narrow") await composerSteps(run, height);
+        if (size === "narrow") {
+          await planTurn(run);
+          await composerSteps(run, height);
+        }
       } catch (e) {
         await screenshot(app.driver, `layout-${name}-failed`);
         // Whatever the failure left open goes with a reload, so the next run starts clean.
@@ -347,7 +381,7 @@ describe("the start-up failure screen and the update offer", () => {
       );
       const runs: Run[] = [];
       for (const [size, width, height] of SIZES) {
-        const run = new Run(`${theme}-${lang}-${size}`, size === "narrow" || lang === "de", () => f);
+        const run = new Run(`${theme}-${lang}-${size}`, shotsOf(theme, size, lang), () => f);
         runs.push(run);
         await windowSize(f, width, height);
         await run.check("startup-failure", FAILURE);

@@ -217,26 +217,36 @@ export async function checkLayout(driver: WebDriver, rootSelector: string, optio
 }
 
 /**
- * Waits until nothing moves in the page: transitions and animations that end
- * have ended (a panel sliding in is checked where it stops), and two frames
- * have been drawn since.
+ * Waits until nothing moves in the surface: its transitions and animations
+ * that end have ended (a panel sliding in is checked where it stops), and a
+ * frame has been drawn since. What only fades or changes colour, and what
+ * moves elsewhere in the window (a tab's dot ringing in the tab bar while a
+ * popover is checked), is not waited for.
  */
-export async function settleLayout(driver: WebDriver, timeoutMs = 3_000): Promise<void> {
+export async function settleLayout(driver: WebDriver, rootSelector: string, timeoutMs = 3_000): Promise<void> {
   await inPage(
     driver,
-    `(timeoutMs) => new Promise((resolve) => {
+    `(rootSelector, timeoutMs) => new Promise((resolve) => {
        const deadline = Date.now() + timeoutMs;
-       const finite = () => document.getAnimations().filter((a) => {
-         const t = a.effect && a.effect.getTiming();
-         return a.playState === "running" && t && t.iterations !== Infinity;
+       const paintOnly = /^(opacity|color|background.*|box-shadow|border.*-color|outline.*|filter|offset|computedOffset|easing|composite)$/;
+       const roots = Array.from(document.querySelectorAll(rootSelector));
+       const moving = () => document.getAnimations().filter((a) => {
+         const effect = a.effect;
+         const target = effect && effect.target;
+         if (a.playState !== "running" || !target || effect.getTiming().iterations === Infinity) return false;
+         if (!roots.some((r) => r.contains(target) || target.contains(r))) return false;
+         const props = a.transitionProperty ? [a.transitionProperty] : effect.getKeyframes().flatMap((k) => Object.keys(k));
+         return props.some((p) => !paintOnly.test(p));
        });
        const step = () => {
-         if (finite().length === 0 || Date.now() > deadline) {
-           requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)));
+         if (moving().length === 0 || Date.now() > deadline) {
+           // One frame lets the observers that size things (and the views they redraw) catch up.
+           requestAnimationFrame(() => setTimeout(() => resolve(null), 20));
          } else setTimeout(step, 30);
        };
        step();
      })`,
+    rootSelector,
     timeoutMs,
   );
 }
