@@ -33,6 +33,7 @@ import {
   openTitleMenu,
   openWorkdirSwitcher,
   panelShown,
+  press,
   SETTINGS_PAGES,
   STYLE_BUTTON,
   togglePanel,
@@ -194,7 +195,11 @@ async function sweep(run: Run): Promise<void> {
   const sidebarFolded = !(await panelShown(app, "sidebar"));
   await togglePanel(app, "sidebar", true);
   await run.check("sidebar", `${VISIBLE_TAB} [data-testid="sidebar"]`);
-  await run.check("import", await openImportPopover(app));
+  const importPopover = await openImportPopover(app);
+  await run.check("import", importPopover);
+  await press(app, '[data-testid="import-mode-custom"]');
+  await waitPresent(app, '[data-testid="import-name"]', "the import's own file fields");
+  await run.check("import-custom", importPopover);
   await closeWith(app, '[data-testid="import-popover"]');
   await run.check("workspaces", await openWorkdirSwitcher(app));
   await closeWith(app, '[data-testid="workdir-pop"]', undefined, '[data-testid="workdir-search"]');
@@ -344,6 +349,7 @@ describe("the start-up failure screen and the update offer", () => {
         <div style="width: 100px; overflow: hidden"><button style="margin-left: 60px; white-space: nowrap">Pushed out</button></div>
         <div style="width: 80px; overflow-x: auto; white-space: nowrap">A row that scrolls sideways</div>
         <div style="height: 20px; overflow: hidden; display: flex; flex-wrap: wrap; width: 90px; gap: 6px"><span>One hint</span><span>Another hint</span></div>
+        <div style="display: flex; flex-direction: column; height: 50px"><input value="Pressed flat" style="height: 28px"><input value="Its neighbour" style="height: 28px"></div>
         <div style="position: relative; height: 30px">Text under a floating badge<span style="position: absolute; left: 0; top: 0">Badge</span></div>\`;
       document.body.appendChild(fixture);`);
     try {
@@ -351,6 +357,8 @@ describe("the start-up failure screen and the update offer", () => {
       const what = (line: string) => line.replace(/ \[[-\d,]+\]/g, "");
       expect(found.map(what).sort()).toEqual([
         'cut: div > div "Cut without an ellipsis" is cut by div > div without an ellipsis',
+        'cut: field div > div > input "Its neighbour" is pressed to 25 px of its 28 px',
+        'cut: field div > div > input "Pressed flat" is pressed to 25 px of its 28 px',
         'outside: div > div > button "Pushed out" is cut by div > div',
         'overlap: control div > div > button "First button" and control div > div > button "Second"',
       ]);

@@ -150,6 +150,18 @@ const CHECKER = `(rootSelector, ignore) => {
         findings.push("outside: " + name(el) + " " + text(el.textContent || el.getAttribute("aria-label") || "") + " " + box(r) +
           (cutter ? " is cut by " + name(cutter) + " " + box(cutter.getBoundingClientRect()) : " reaches past the window " + vw + "x" + vh));
       }
+      // A field's text is no node of the page: a field pressed flatter than it is tall on its
+      // own (a column that gave it less than its height) is its cut text.
+      if (el.matches("input:not([type=checkbox]):not([type=radio]):not([type=range]), select") && !reportedOutside.has(el)) {
+        const before = el.style.flexShrink;
+        el.style.flexShrink = "0";
+        const natural = el.getBoundingClientRect().height;
+        el.style.flexShrink = before;
+        if (natural > r.height + 2) {
+          findings.push("cut: field " + name(el) + " " + text(el.value || el.placeholder || "") + " " + box(r) + " is pressed to " +
+            Math.round(r.height) + " px of its " + Math.round(natural) + " px");
+        }
+      }
       items.push({ el, owner: el, kind: isControl ? "control" : "icon", rect: vis, layer: layerOf(el, root), label: text(el.textContent || el.getAttribute("aria-label") || "") });
     }
     const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
