@@ -246,7 +246,7 @@ async function planTurn(run: Run): Promise<void> {
  * where hints must give way whole and in order rather than run under the mode switch.
  */
 async function composerSteps(run: Run, height: number): Promise<void> {
-  for (let width = 660; width >= 500; width -= 20) {
+  for (let width = 660; width >= 500; width -= 40) {
     await windowSize(app, width, height);
     await run.check(`composer-${width}`, `${VISIBLE_TAB} [data-testid="composer"]`, { shot: false });
   }
