@@ -13,7 +13,7 @@ import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { By, Key } from "selenium-webdriver";
 import { userRendering } from "./user-rendering";
-import { descendants, hostInvoke, inPage, type App } from "../e2e/support";
+import { descendants, hostInvoke, inPage, waitFor, type App } from "../e2e/support";
 import { processName } from "../e2e/support/processes";
 import { answerCard, approvalCard, button, composer, launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 
@@ -91,6 +91,11 @@ try {
   await send(app, "long");
   await measure(app, "veldrane, streaming a long answer");
   await (await composer(app)).sendKeys(Key.ESCAPE);
+  // Minimised means at rest: the stopped turn has ended before the window goes.
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [data-testid="composer-busy"]`))).length === 0, {
+    timeoutMs: 30_000,
+    what: "the stopped turn to end",
+  });
 
   await hostInvoke(app.driver, "window.minimize");
   await new Promise((r) => setTimeout(r, 2000));

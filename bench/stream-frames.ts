@@ -10,8 +10,10 @@
 // (VELDRANE_SIM_TOKEN_PAUSE_MS). A requestAnimationFrame probe in the page
 // records every frame; printed per run: frame intervals (median, p95, max),
 // intervals over 50 ms, and how long after the agent's last delta reached the
-// page its last block was on screen. The floor appends the answer's finished
-// blocks, copied from the DOM, into the same thread at the same pace.
+// page its last block was on screen. The floor appends finished blocks into
+// the same thread at the same pace, as much text as the answer: copies of the
+// blocks in the document when the answer ended (a long answer is drawn a
+// window of pages at a time, so that is a window of it).
 //
 // Environment: RATES (KB/s, comma-separated; default "20,100"), VELDRANE_RENDERING
 // (default: the path a person on this machine gets, see user-rendering.ts).
@@ -77,6 +79,11 @@ async function streamed(app: App): Promise<FrameFigures> {
          const last = pres[pres.length - 1];
          if (probe.lastDelta && last && last.textContent.includes(lastCode)) {
            probe.done = performance.now();
+           // The answer's blocks as drawn, for the floor: once finished it is drawn
+           // a window of pages at a time, so they are taken now, while all are in.
+           const answers = root.querySelectorAll(".md");
+           const md = answers[answers.length - 1];
+           window.__answerBlocks = [...md.children].flatMap((c) => (c.classList.contains("md-page") ? [...c.children] : [c])).map((b) => b.cloneNode(true));
            probe.unlisten();
            return;
          }
@@ -97,10 +104,18 @@ async function streamed(app: App): Promise<FrameFigures> {
 async function floor(app: App, charsPerSecond: number): Promise<FrameFigures> {
   await inPage(
     app.driver,
-    `async (tab, charsPerSecond) => {
+    `async (tab, charsPerSecond, answerLength) => {
        const root = document.querySelector(tab);
        const answers = root.querySelectorAll(".md");
-       const blocks = [...answers[answers.length - 1].querySelectorAll(":scope > *")].map((b) => b.cloneNode(true));
+       // The blocks in the document when the answer ended (a window of it), copied
+       // over and over until they hold as much text as the answer.
+       const drawn = window.__answerBlocks;
+       const blocks = [];
+       for (let i = 0, chars = 0; chars < answerLength && drawn.length > 0; i++) {
+         const block = drawn[i % drawn.length].cloneNode(true);
+         chars += block.textContent.length;
+         blocks.push(block);
+       }
        const column = root.querySelector(".thread-column") ?? answers[answers.length - 1].parentElement;
        const host = document.createElement("div");
        host.className = "md";
@@ -132,6 +147,7 @@ async function floor(app: App, charsPerSecond: number): Promise<FrameFigures> {
      }`,
     VISIBLE_TAB,
     charsPerSecond,
+    answer.length,
   );
   const result = await waitForProbe(app);
   return figures(result.intervals, result.done - result.lastDelta);
@@ -161,6 +177,8 @@ for (const rate of RATES) {
   try {
     await new Promise((r) => setTimeout(r, 2000));
     print(`${rate} KB/s streamed`, await streamed(app));
+    const copied = await inPage<[number, number]>(app.driver, `() => [window.__answerBlocks.length, window.__answerBlocks.reduce((n, b) => n + b.textContent.length, 0)]`);
+    console.log(`  (the floor appends copies of the ${copied[0]} blocks drawn at the end, ${(copied[1] / 1000).toFixed(0)} KB of text, up to the answer's length)`);
     print(`${rate} KB/s floor (no renderer)`, await floor(app, rate * 1000));
   } finally {
     await app.close();

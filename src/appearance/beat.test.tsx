@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, spin, sweep, useBeat, watchBeat } from "./beat";
+import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, glow, spin, sweep, useBeat, watchBeat } from "./beat";
 
 describe("beatValues", () => {
   it.each([
@@ -25,9 +25,12 @@ describe("motions", () => {
     ["spin", spin(1000).paint(beatValues(250, 1000)), { transform: "rotate(0.200turn)" }],
     ["sweep at the start", sweep(1600).paint(beatValues(0, 1600)), { transform: "translateX(-100.0%)" }],
     ["sweep half way", sweep(1600).paint(beatValues(800, 1600)), { transform: "translateX(0.0%)" }],
-    ["breathe at rest", breathe(1000, 0.25).paint(beatValues(0, 1000)), { opacity: "1.000" }],
+    // Never a full 1 while moving: the element keeps its own layer from beat to beat.
+    ["breathe at rest", breathe(1000, 0.25).paint(beatValues(0, 1000)), { opacity: "0.999" }],
     ["breathe at its low", breathe(1400, 0.45, 0.8).paint(beatValues(600, 1200)), { opacity: "0.450", transform: "scale(0.800)" }],
-    ["blink, second half", blink(1600, 0.25).paint(beatValues(1000, 1600)), { opacity: "0.25" }],
+    ["blink, first half", blink(1600, 0.25).paint(beatValues(0, 1600)), { opacity: "0.999" }],
+    ["blink, second half", blink(1600, 0.25).paint(beatValues(1000, 1600)), { opacity: "0.250" }],
+    ["glow at its peak", glow(2000).paint(beatValues(1000, 2000)), { opacity: "0.999" }],
   ])("%s", (_name, painted, expected) => {
     expect(painted).toEqual(expected);
   });

@@ -43,6 +43,16 @@ export interface BeatMotion {
   paint(values: BeatValues): { transform?: string; opacity?: string };
 }
 
+/**
+ * An indicator's opacity as written on a beat: never quite 1. At 1 the engine
+ * drops the element's own layer and makes it again on the next beat, and
+ * each of those costs a layout and a wide repaint (a breathing dot cost
+ * fifteen times what it does on a layer that stays).
+ */
+export function beatOpacity(value: number): string {
+  return Math.min(value, 0.999).toFixed(3);
+}
+
 /** A full turn per cycle. */
 export const spin = (periodMs: number): BeatMotion => ({
   periodMs,
@@ -59,7 +69,7 @@ export const sweep = (periodMs: number): BeatMotion => ({
 export const breathe = (periodMs: number, low: number, lowScale = 1): BeatMotion => ({
   periodMs,
   paint: ({ pulse }) => ({
-    opacity: (1 - (1 - low) * pulse).toFixed(3),
+    opacity: beatOpacity(1 - (1 - low) * pulse),
     ...(lowScale === 1 ? {} : { transform: `scale(${(1 - (1 - lowScale) * pulse).toFixed(3)})` }),
   }),
 });
@@ -67,13 +77,13 @@ export const breathe = (periodMs: number, low: number, lowScale = 1): BeatMotion
 /** Opacity rising from 0 to 1 and back: a glow that comes and goes. */
 export const glow = (periodMs: number): BeatMotion => ({
   periodMs,
-  paint: ({ pulse }) => ({ opacity: pulse.toFixed(3) }),
+  paint: ({ pulse }) => ({ opacity: beatOpacity(pulse) }),
 });
 
 /** Full opacity for the first half of the cycle, `low` for the second. */
 export const blink = (periodMs: number, low: number): BeatMotion => ({
   periodMs,
-  paint: ({ blink: second }) => ({ opacity: second ? String(low) : "1" }),
+  paint: ({ blink: second }) => ({ opacity: beatOpacity(second ? low : 1) }),
 });
 
 type Indicator = HTMLElement | SVGElement;

@@ -4,6 +4,7 @@ import { memo, useContext, useEffect, useLayoutEffect, useMemo, useReducer, useR
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 import { registerPageWindow } from "./page-window";
+import { drawBudget, frameBudget, nextDrawBudget } from "./draw-budget";
 import { estimateTextHeight } from "../ui/thread/item-height";
 import { ThreadScroller } from "../ui/thread/thread-scroller";
 import { useItemWindow } from "../ui/thread/use-item-window";
@@ -16,14 +17,6 @@ export { CodeView } from "./code/view";
 // compares a few dozen pages instead of thousands of blocks.
 const PAGE = 64;
 
-/**
- * Characters of newly closed blocks drawn in one frame. Parsing and drawing
- * Markdown costs several milliseconds per thousand characters, so a stream
- * faster than the page can draw (a burst of held-back output, a fast model)
- * is drawn over the following frames instead of in one frame that freezes
- * the window.
- */
-export const DRAW_BUDGET = 4_000;
 
 /**
  * An answer of this many pages is drawn a window at a time, like a long
@@ -47,12 +40,16 @@ const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
 /**
  * The closed blocks to draw, as their count and total length: every one that
  * lies within the text already on screen (`shownLength`; nothing shown yet:
- * all of them), then blocks worth at most the budget more.
+ * all of them), then blocks worth at most the budget more. Parsing and
+ * drawing Markdown costs milliseconds per thousand characters, so a stream
+ * faster than the page can draw (a burst of held-back output, a fast model)
+ * is drawn over the following frames instead of in one frame that freezes
+ * the window.
  */
 export function blocksToDraw(
   done: readonly string[],
   shownLength: number | null,
-  budget = DRAW_BUDGET,
+  budget = drawBudget.chars,
 ): { count: number; length: number } {
   let count = 0;
   let length = 0;
@@ -75,10 +72,14 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   const shownLength = useRef<number | null>(null);
   // Each frame of catching up is one more render of the same text.
   const [frame, nextFrame] = useReducer((n: number) => n + 1, 0);
+  // What this render draws beyond what was on screen, and when it began: once
+  // it is in the document, the pace of drawing on this machine.
+  const catchUp = useRef({ chars: 0, since: 0 });
   const { pages, behind } = useMemo(() => {
     const next = splitBlocks(split.current, text);
     split.current = next;
-    const { count, length } = blocksToDraw(next.done, shownLength.current);
+    const budget = frameBudget(drawBudget.chars, next.doneLength - (shownLength.current ?? next.doneLength));
+    const { count, length } = blocksToDraw(next.done, shownLength.current, budget);
     // Closed blocks only ever grow at the end, unless the split started over.
     if (count < full.current.length * PAGE) full.current = [];
     // A full page of closed blocks never changes again: keeping its array
@@ -88,6 +89,7 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
       full.current.push(next.done.slice(start, start + PAGE));
     }
     const behind = count < next.done.length;
+    catchUp.current = { chars: length - (shownLength.current ?? 0), since: performance.now() };
     shownLength.current = behind ? length : text.length;
     const open = next.done.slice(full.current.length * PAGE, count);
     // The open tail follows the closed blocks once they are all drawn.
@@ -95,6 +97,10 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind };
     // `frame` asks for the next step of catching up with the same text.
   }, [text, frame]);
+  useLayoutEffect(() => {
+    const { chars, since } = catchUp.current;
+    if (chars > 0) drawBudget.chars = nextDrawBudget(drawBudget.chars, chars, performance.now() - since);
+  }, [pages]);
   useEffect(() => {
     if (!behind) return;
     const id = requestAnimationFrame(nextFrame);

@@ -2,8 +2,10 @@
 
 #include "platform/pipe_io.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,24 @@ ChildProcess::Status ChildProcess::wait_for(std::chrono::milliseconds bound) {
     auto now = steady_clock::now();
     if (now >= deadline) return Status::running;
     std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(10), deadline - now));
+  }
+}
+
+FileDescriptor ChildProcess::exit_handle() const {
+#ifdef SYS_pidfd_open
+  // Unreaped, the pid is still this child's: the descriptor cannot name another process.
+  if (!reaped_ && pid_ > 0) return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+#endif
+  return FileDescriptor();
+}
+
+bool wait_for_exit_handle(const FileDescriptor& handle, std::chrono::milliseconds bound) {
+  pollfd entry{handle.get(), POLLIN, 0};
+  const int timeout = bound.count() < 0 ? -1 : static_cast<int>(bound.count());
+  for (;;) {
+    const int ready = ::poll(&entry, 1, timeout);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return true;  // nothing to wait on: let the caller ask the child
   }
 }
 

@@ -52,6 +52,12 @@ class ChildProcess {
   // that stayed in its group. Does nothing once reaped.
   void kill_tree();
 
+  // A descriptor that becomes readable when the child ends (a Linux process
+  // descriptor), so a watcher can sleep until then instead of asking on a clock.
+  // Invalid once reaped (the pid may name another process) or where the system
+  // has none.
+  FileDescriptor exit_handle() const;
+
  private:
   Status reap(int options);
 
@@ -59,6 +65,11 @@ class ChildProcess {
   bool reaped_ = false;
   std::int32_t exit_code_ = 0;
 };
+
+// Blocks until `handle` (ChildProcess::exit_handle) says its process ended, or
+// `bound` passes (negative: no bound). True when it ended, or when the handle
+// cannot be waited on.
+bool wait_for_exit_handle(const FileDescriptor& handle, std::chrono::milliseconds bound);
 
 struct SpawnRequest {
   std::string program;  // searched in PATH unless it holds a "/"

@@ -34,6 +34,11 @@ struct AgentChild {
   // Guarded by `lock`. Closing it asks the keeper to end the agent and all it started;
   // empty when the agent was started without a keeper.
   platform::FileDescriptor keeper_link;
+  // Guarded by `lock`: the agent's output streams still being relayed, signalled by
+  // `streams_closed`. Its end is announced after them, so the page sees an agent's
+  // last lines before its exit.
+  int open_streams = 0;
+  std::condition_variable streams_closed;
 };
 
 // Counts the agent threads still running so the owner can outwait them: they use the

@@ -11,7 +11,8 @@ namespace veldrane::rpc {
 
 inline constexpr std::chrono::milliseconds kExitPollInterval{500};
 
-// Polls `child` every kExitPollInterval until it ends, then clears it from `record`
+// Sleeps until `child` ends (asking every kExitPollInterval where the system has no
+// process descriptors), then clears it from `record`
 // and broadcasts rpc:exit with its exit code, as an event of `source` (the agent's). Ends silently when the stop procedure
 // reaps the child first, when the system no longer knows the child, or when `record`
 // no longer holds this child: then the page has stopped or replaced this agent, and

@@ -75,9 +75,17 @@ CommandResult rpc_spawn(RpcState& state, EventSink& events) {
   if (previous) events.withdraw(*previous);
 
   EventSink* sink = &events;
+  child->open_streams = 2;  // no thread of this agent runs yet
   auto relay = [&](platform::FileDescriptor stream, const RelayedStream& which) {
     record->threads.start([stream = std::make_shared<platform::FileDescriptor>(std::move(stream)), &which, sink,
-                           generation] { relay_lines(std::move(*stream), which, *sink, generation); });
+                           generation, child] {
+      relay_lines(std::move(*stream), which, *sink, generation);
+      {
+        std::lock_guard guard(child->lock);
+        --child->open_streams;
+      }
+      child->streams_closed.notify_all();
+    });
   };
   relay(std::move(started->piped.stdout_read), kAgentStdout);
   relay(std::move(started->piped.stderr_read), kAgentStderr);

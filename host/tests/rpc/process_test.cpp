@@ -136,6 +136,19 @@ TEST(ChildProcess, PollWaitForAndKillTree) {
   EXPECT_EQ(child.process.poll(), ChildProcess::Status::ended);
 }
 
+TEST(ChildProcess, ExitHandleSaysWhenTheChildEndsAndNothingBefore) {
+  PipedChild child = start({"hang"});
+  FileDescriptor handle = child.process.exit_handle();
+  ASSERT_TRUE(handle.valid()) << "this system gives no process descriptors";
+  EXPECT_FALSE(wait_for_exit_handle(handle, std::chrono::milliseconds(0)));
+  child.process.kill_tree();
+  EXPECT_TRUE(wait_for_exit_handle(handle, std::chrono::milliseconds(-1)));
+  // Ended but not reaped: asking the child is what reaps it.
+  EXPECT_EQ(child.process.poll(), ChildProcess::Status::ended);
+  // Once reaped, the pid may be another process's: no handle for it.
+  EXPECT_FALSE(child.process.exit_handle().valid());
+}
+
 TEST(ChildProcess, ReapedElsewhereIsAFailedQuery) {
   PipedChild child = start({"exit:0"});
   ASSERT_EQ(::waitpid(child.process.pid(), nullptr, 0), child.process.pid());

@@ -37,11 +37,15 @@ const Dot = () => <span className="composer-hints__dot">·</span>;
 function BusyStatus({ label, since }: { label: string; since?: number }) {
   const elapsed = useElapsed(true, since);
   const pip = useBeat<HTMLSpanElement>(PIP_BLINK);
+  const clock = fmtElapsed(elapsed);
   return (
     <div className="composer-hints__status" data-testid="composer-busy">
       <span className="composer-hints__pip" ref={pip} aria-hidden />
       <span className="composer-hints__label">{label}</span>
-      <span className="composer-hints__elapsed">{fmtElapsed(elapsed)}</span>
+      {/* Sized to its text (a monospaced font), so a tick changes nothing around it. */}
+      <span className="composer-hints__elapsed" style={{ width: `${clock.length}ch` }}>
+        {clock}
+      </span>
     </div>
   );
 }

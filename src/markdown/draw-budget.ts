@@ -1,0 +1,43 @@
+// How much newly closed Markdown one frame may draw, kept in time rather than
+// characters. The cost of a character differs by kind (a table or display
+// math costs many times a paragraph) and by machine (a software-rendered
+// window on a slow core against a desktop with a GPU), so the budget follows
+// what drawing has actually cost on this machine.
+
+/** The time a frame of catching up may spend rendering newly closed blocks. */
+export const DRAW_FRAME_MS = 10;
+/** Bounds in characters: even a slow frame draws a little, and a burst is spread out. */
+export const DRAW_BUDGET_MIN = 600;
+export const DRAW_BUDGET_MAX = 24_000;
+/** The starting budget, before anything has been measured. */
+export const DRAW_BUDGET_START = 4_000;
+
+/**
+ * The next frame's budget in characters after a frame drew `chars` of newly
+ * closed blocks in `spentMs`: the characters that fit in `DRAW_FRAME_MS` at
+ * that pace, moved halfway from the current budget so one odd frame (a
+ * collection, a first highlighter load) does not swing it.
+ */
+export function nextDrawBudget(budget: number, chars: number, spentMs: number): number {
+  // Too small a sample to say anything about the pace.
+  if (chars < 200 || !(spentMs > 0)) return budget;
+  const fits = (chars / spentMs) * DRAW_FRAME_MS;
+  const next = Math.round((budget + fits) / 2);
+  return Math.min(DRAW_BUDGET_MAX, Math.max(DRAW_BUDGET_MIN, next));
+}
+
+/** A backlog is drawn within about this many frames, however slow each is. */
+export const DRAIN_FRAMES = 24;
+
+/**
+ * What one frame may draw: the time budget, or more while the closed blocks
+ * not yet drawn (`backlog`, characters) would otherwise fall further behind
+ * a stream than a second or so. Frames then cost more, but the answer keeps
+ * up with the agent instead of finishing long after it.
+ */
+export function frameBudget(timeBudget: number, backlog: number): number {
+  return Math.max(timeBudget, Math.ceil(backlog / DRAIN_FRAMES));
+}
+
+/** The budget shared by every renderer in the page: they draw on the same machine. */
+export const drawBudget = { chars: DRAW_BUDGET_START };
