@@ -82,15 +82,30 @@ export const IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "gif", "webp", "svg"];
 // Some input methods end their composition just before the key that confirms it.
 const COMPOSITION_GRACE_MS = 50;
 
+/**
+ * The composer's own width, for its narrow rules; and, as the style variable
+ * `--composer-room`, the height above its box, which the popups that open
+ * upwards may fill on a short window.
+ */
 function useWidth<T extends HTMLElement>() {
   const ref = useRef<T>(null);
   const [width, setWidth] = useState(Number.POSITIVE_INFINITY);
   useEffect(() => {
     const el = ref.current;
     if (!el || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setWidth(el.getBoundingClientRect().width || Number.POSITIVE_INFINITY));
+    const measure = () => {
+      setWidth(el.getBoundingClientRect().width || Number.POSITIVE_INFINITY);
+      const box = el.querySelector(".composer-box") ?? el;
+      el.style.setProperty("--composer-room", `${Math.round(box.getBoundingClientRect().top)}px`);
+    };
+    const observer = new ResizeObserver(measure);
     observer.observe(el);
-    return () => observer.disconnect();
+    // A window made shorter moves the box without resizing it.
+    window.addEventListener("resize", measure);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", measure);
+    };
   }, []);
   return [ref, width] as const;
 }

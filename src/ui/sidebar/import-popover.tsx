@@ -5,6 +5,7 @@ import { Bot, RefreshCw, Terminal, Upload, X } from "lucide-react";
 import { t } from "../../i18n";
 import type { ExternalSessionApp, ExternalSessionSource } from "../../protocol";
 import { nextImportSelection, toggleImportSource } from "./import-selection";
+import { POPOVER_MARGIN } from "./popover-placement";
 import { usePlacement } from "./use-placement";
 
 export interface PendingImport {
@@ -118,7 +119,9 @@ export function SessionImportPopover({
       data-testid="import-popover"
       role="dialog"
       aria-label={t("sidebarPanel.importSessions")}
-      style={{ left, top }}
+      // Switching to a file of its own makes it taller after it was placed: on a short window
+      // it scrolls down to its buttons rather than pressing its fields flat.
+      style={{ left, top, maxHeight: `calc(100vh - ${top + POPOVER_MARGIN}px)` }}
     >
       <div className="import-head">
         <span className="import-title">{t("sidebarPanel.importSessions")}</span>

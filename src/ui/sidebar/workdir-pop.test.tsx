@@ -77,10 +77,10 @@ describe("WorkdirPop", () => {
   });
 
   it.each<[string, WorkdirPopProps["anchor"], Record<string, string>]>([
-    ["without an anchor at its default place", null, { left: "240px", top: "56px" }],
-    ["below a control", { top: 80, left: 12 }, { left: "12px", top: "80px" }],
-    ["above the status bar", { bottom: 30, left: 400 }, { left: "400px", bottom: "30px" }],
-  ])("stands %s", (_case, anchor, style) => {
+    ["without an anchor at its default place", null, { left: "240px", top: "56px", "max-height": "calc(100vh - 68px)" }],
+    ["below a control", { top: 80, left: 12 }, { left: "12px", top: "80px", "max-height": "calc(100vh - 92px)" }],
+    ["above the status bar", { bottom: 30, left: 400 }, { left: "400px", bottom: "30px", "max-height": "calc(100vh - 42px)" }],
+  ])("stands %s, no taller than the window leaves room for", (_case, anchor, style) => {
     renderPop({ anchor });
     const pop = screen.getByTestId("workdir-pop");
     for (const [prop, value] of Object.entries(style)) expect(pop.style.getPropertyValue(prop)).toBe(value);

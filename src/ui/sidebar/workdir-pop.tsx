@@ -24,11 +24,17 @@ export interface WorkdirPopProps {
   onClose: () => void;
 }
 
+// A short window leaves less room than the list wants: the list gives way (it scrolls), not the
+// window's edge.
+const EDGE_GAP = 12;
+
 function position(anchor: PopoverAnchor | null): CSSProperties {
-  if (!anchor) return { ...DEFAULT_WORKDIR_POSITION };
-  return anchor.bottom !== undefined
-    ? { left: anchor.left, bottom: anchor.bottom }
-    : { left: anchor.left, top: anchor.top ?? DEFAULT_WORKDIR_POSITION.top };
+  if (!anchor) return { ...DEFAULT_WORKDIR_POSITION, maxHeight: `calc(100vh - ${DEFAULT_WORKDIR_POSITION.top + EDGE_GAP}px)` };
+  if (anchor.bottom !== undefined) {
+    return { left: anchor.left, bottom: anchor.bottom, maxHeight: `calc(100vh - ${anchor.bottom + EDGE_GAP}px)` };
+  }
+  const top = anchor.top ?? DEFAULT_WORKDIR_POSITION.top;
+  return { left: anchor.left, top, maxHeight: `calc(100vh - ${top + EDGE_GAP}px)` };
 }
 
 export function WorkdirPop({ anchor, recent, current, onPick, onBrowse, onClose }: WorkdirPopProps) {

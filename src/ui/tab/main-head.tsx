@@ -82,7 +82,7 @@ export const MainHead = memo(function MainHead({
           {model && (
             <span className="main-head-model">
               <Brain size={12} aria-hidden />
-              {model}
+              <span className="main-head-model-name">{model}</span>
             </span>
           )}
         </div>
