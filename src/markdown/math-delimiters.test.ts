@@ -12,6 +12,10 @@ describe("normalizeMathDelimiters", () => {
     ["\\[\nE = mc^2\n\\]", "$$\nE = mc^2\n$$"],
     [String.raw`a \\ b`, String.raw`a \\ b`],
     [String.raw`$already$ and $$display$$`, String.raw`$already$ and $$display$$`],
+    // Only pairs: an unclosed "$$" would take the rest of the answer into one formula.
+    [String.raw`type \[ to open, \( too`, String.raw`type \[ to open, \( too`],
+    [String.raw`\[ a \] and \[ b`, String.raw`$$ a $$ and \[ b`],
+    ["\\[\n\n```\\[", "\\[\n\n```\\["],
   ])("%j → %j", (input, output) => {
     expect(normalizeMathDelimiters(input)).toBe(output);
   });
@@ -22,7 +26,7 @@ describe("normalizeMathDelimiters", () => {
     ["a code span", "use `\\[a-z\\]` or \\(x\\)", "use `\\[a-z\\]` or $x$"],
     ["a double-backtick span", "``a ` \\( b`` \\(c\\)", "``a ` \\( b`` $c$"],
     ["an indented fence in a list", "- item\n  ```\n  \\[x\\]\n  ```\n\\[y\\]", "- item\n  ```\n  \\[x\\]\n  ```\n$$y$$"],
-    ["a fence in a list item, closed by the item's end", "- item\n  ```\n\n\\[\n\nx", "- item\n  ```\n\n$$\n\nx"],
+    ["a fence in a list item, closed by the item's end", "- item\n  ```\n\n\\[\nx\n\\]", "- item\n  ```\n\n$$\nx\n$$"],
     ["a fence in a quote, closed by the quote's end", "> ```\n> \\(a\\)\n\n\\(b\\)", "> ```\n> \\(a\\)\n\n$b$"],
     ["an unclosed fence (still streaming)", "\\(a\\)\n```\n\\(b\\)", "$a$\n```\n\\(b\\)"],
   ])("leaves code as written: %s", (_label, input, output) => {

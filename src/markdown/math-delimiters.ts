@@ -11,12 +11,34 @@ import type { Nodes } from "mdast";
 // must survive; listing it first makes the scan step over it unchanged.
 const DELIMITER = /\\\\\[|\\[[\]()]/g;
 
+const CLOSER: Record<string, string> = { "\\[": "\\]", "\\(": "\\)" };
+
+/**
+ * Only delimiters that pair up are turned: a lone `\[` written as prose (or
+ * one whose `\]` has not arrived yet) stays as it is, since an unclosed `$$`
+ * would take everything after it, code fences included, into one formula.
+ */
 function replaceDelimiters(text: string): string {
   if (!text.includes("\\")) return text;
-  return text.replace(DELIMITER, (m) => {
-    if (m.length === 3) return m;
-    return m[1] === "[" || m[1] === "]" ? "$$" : "$";
-  });
+  const found: Array<{ at: number; token: string }> = [];
+  DELIMITER.lastIndex = 0;
+  for (let m = DELIMITER.exec(text); m; m = DELIMITER.exec(text)) {
+    if (m[0].length === 2) found.push({ at: m.index, token: m[0] });
+  }
+  let out = "";
+  let from = 0;
+  for (let i = 0; i < found.length; i++) {
+    const closer = CLOSER[found[i].token];
+    if (closer === undefined) continue;
+    let j = i + 1;
+    while (j < found.length && found[j].token !== closer) j++;
+    if (j === found.length) continue;
+    const dollars = found[i].token === "\\[" ? "$$" : "$";
+    out += text.slice(from, found[i].at) + dollars + text.slice(found[i].at + 2, found[j].at) + dollars;
+    from = found[j].at + 2;
+    i = j;
+  }
+  return out + text.slice(from);
 }
 
 // A code span: a run of backticks up to the next run of the same length,
@@ -60,7 +82,8 @@ function codeBlockRanges(text: string): Array<[number, number]> {
 }
 
 /**
- * Turns `\[ \]` into `$$` and `\( \)` into `$`, leaving `\\[` alone. Code
+ * Turns `\[ \]` into `$$` and `\( \)` into `$` where they pair up, leaving
+ * `\\[` alone. Code
  * (fenced blocks and code spans) is left exactly as written: a regular
  * expression such as `\[(\d+)\]` in a code block must show and copy as is.
  *
