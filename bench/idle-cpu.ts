@@ -71,7 +71,8 @@ try {
   await measure(app, "veldrane, a ready tab at rest");
 
   for (let tabs = 2; tabs <= 3; tabs++) await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .tabbar-new`))).click();
-  await new Promise((r) => setTimeout(r, 3000));
+  // New tabs start their sessions for a few seconds; at rest begins after that.
+  await new Promise((r) => setTimeout(r, 8000));
   await measure(app, "veldrane, three tabs at rest");
   await (await app.driver.findElements(By.css(`${VISIBLE_TAB} [role="tab"]`)))[0].click();
 
