@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { fileRefText, lineToOpen, parseFileRef, splitFilePaths, type FileRef } from "./file-ref";
+import { textFrom } from "../test-support/arbitraries";
 
 // Agent prose with paths in it: path pieces, extensions, line references and
 // the punctuation around them, mixed with any text.
@@ -8,10 +9,7 @@ const piece = fc.constantFrom(
   "src", "/", "\\", ".", "..", "./", "C:", "a.ts", "b.tsx", ".py", ".md", ":12", ":3:4", "-20", "#L9",
   "4294967296", "(", ")", "[", "]", "`", "\"", "'", " ", "\n", ",", ";", "!", "?", "é", "文件", "@", "~", "%", "=", "+",
 );
-const prose = fc.oneof(
-  fc.array(piece, { maxLength: 30 }).map((p) => p.join("")),
-  fc.string({ unit: "binary" }),
-);
+const prose = textFrom(piece, 30);
 const RUNS = { numRuns: 400 };
 
 const textOf = (part: string | FileRef) => (typeof part === "string" ? part : fileRefText(part));

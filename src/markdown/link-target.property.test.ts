@@ -1,13 +1,14 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { isExternalLink, linkScheme, parseLocalTarget } from "./link-target";
+import { textFrom } from "../test-support/arbitraries";
 
 // Link targets as agent text writes them, well formed or not.
 const piece = fc.constantFrom(
   "https:", "file:", "mailto:", "C:", "//", "/", "\\", "src", "a.ts", ":7", "#L9", "#l", "#", "?q=1", "%", "%20",
   "%E4%B8%96", "%zz", "%ED%A0%80", ".", "..", " ", "é", "4294967296", "99999999999999999999",
 );
-const href = fc.oneof(fc.array(piece, { maxLength: 12 }).map((p) => p.join("")), fc.string({ unit: "binary" }));
+const href = textFrom(piece, 12);
 
 describe("link targets from any text", () => {
   it("never throw; a local target's line is one the host can open at, or none", () => {

@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { normalizeMathDelimiters } from "./math-delimiters";
+import { textFrom } from "../test-support/arbitraries";
 
 // Agent text rich in what the normaliser looks at: backslashes, brackets,
 // backticks, fences, list and quote markers, line breaks.
@@ -8,10 +9,7 @@ const piece = fc.constantFrom(
   "\\[", "\\]", "\\(", "\\)", "\\\\[", "\\", "[", "]", "(", ")", "`", "``", "```", "~~~", "$", "$$",
   "\n", "\n\n", "> ", "- ", "1. ", "  ", "\t", "x", "a+b", "é", "𝑥",
 );
-const mathText = fc.oneof(
-  fc.array(piece, { maxLength: 40 }).map((pieces) => pieces.join("")),
-  fc.string({ unit: "binary" }),
-);
+const mathText = textFrom(piece, 40);
 const RUNS = { numRuns: 300 };
 
 describe("normalizeMathDelimiters on any text", () => {

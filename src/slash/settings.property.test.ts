@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { buildSlashSettingsDescriptors, parseSlashSettingsCommand } from "./settings";
+import { textFrom } from "../test-support/arbitraries";
 
 const descriptors = buildSlashSettingsDescriptors();
 const RUNS = { numRuns: 400 };
@@ -30,7 +31,7 @@ describe("slash settings commands in any text", () => {
 
   it("never throws, and a command split over lines or with more words is a message", () => {
     const piece = fc.constantFrom("/", "plan", "model", "effort", "mode", "auto", "max", " ", "\n", "\t", "x", "É");
-    const text = fc.oneof(fc.array(piece, { maxLength: 8 }).map((p) => p.join("")), fc.string({ unit: "binary" }));
+    const text = textFrom(piece, 8);
     fc.assert(
       fc.property(text, (t) => {
         const command = parseSlashSettingsCommand(t);

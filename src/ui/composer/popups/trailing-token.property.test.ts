@@ -2,10 +2,11 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { mentionParent } from "./mention-items";
 import { findTrailingToken, insertInPlaceOfToken, replaceTrailingToken, withoutTrailingToken } from "./trailing-token";
+import { textFrom } from "../../../test-support/arbitraries";
 
 // Drafts as typed: words, signs, blanks of every kind, any text.
 const piece = fc.constantFrom("/", "@", "a", "src/", "ui", "\\", " ", "\t", "\n", "\u00a0", "\u3000", "é", "👋", "-", ".");
-const draft = fc.oneof(fc.array(piece, { maxLength: 20 }).map((p) => p.join("")), fc.string({ unit: "binary" }));
+const draft = textFrom(piece, 20);
 const word = fc.array(piece.filter((p) => !/\s/.test(p)), { maxLength: 6 }).map((p) => p.join(""));
 const RUNS = { numRuns: 400 };
 
