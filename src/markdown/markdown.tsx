@@ -17,7 +17,6 @@ export { CodeView } from "./code/view";
 // compares a few dozen pages instead of thousands of blocks.
 const PAGE = 64;
 
-
 /**
  * An answer of this many pages is drawn a window at a time, like a long
  * thread: only the pages near the view are in the document, so a long answer
