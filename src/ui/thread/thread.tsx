@@ -293,13 +293,17 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
         }
         const box = (range ?? el).getBoundingClientRect();
         const view = scroller.getBoundingClientRect();
+        unmark.current?.();
+        unmark.current = range ? markMatch(range, column) : null;
         if (box.top < view.top || box.bottom > view.bottom) {
           scroller.scrollTop += box.top - view.top - scroller.clientHeight * MATCH_VIEW_SHARE;
           // The windows hold this place from now on, not the one the jump left them.
           noteView();
           pages?.note();
+          // Items drawn by the scroll are measured in the next frames and can move the match
+          // again: it is looked at once more until it stands in view.
+          return again();
         }
-        if (range) unmark.current = markMatch(range, column);
       };
       show();
     },
