@@ -4,6 +4,7 @@
 import { By, Key } from "selenium-webdriver";
 import { blurAll, press as pressKeys } from "./keys";
 import { hostInvoke, waitFor, type App } from "./support";
+import { settleLayout } from "./support/layout-check";
 import { composer, VISIBLE_TAB } from "./thread-driver";
 
 export const LANGUAGES = ["en", "zh-CN", "de"] as const;
@@ -58,6 +59,8 @@ export async function windowSize(app: App, width: number, height: number): Promi
     },
     { what: `a window of ${width} × ${height}` },
   );
+  // The side columns fold or unfold a moment after the size changes.
+  await settleLayout(app.driver, "body", { boxesStill: true });
 }
 
 /** The style, picked in the status bar's style menu. */

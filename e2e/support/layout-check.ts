@@ -233,12 +233,18 @@ export async function checkLayout(driver: WebDriver, rootSelector: string, optio
  * that end have ended (a panel sliding in is checked where it stops), and a
  * frame has been drawn since. What only fades or changes colour, and what
  * moves elsewhere in the window (a tab's dot ringing in the tab bar while a
- * popover is checked), is not waited for.
+ * popover is checked), is not waited for. With `boxesStill`, the surface's
+ * boxes must also stand still: after a resize, a fold can begin a moment
+ * after the check would otherwise start.
  */
-export async function settleLayout(driver: WebDriver, rootSelector: string, timeoutMs = 3_000): Promise<void> {
+export async function settleLayout(
+  driver: WebDriver,
+  rootSelector: string,
+  { timeoutMs = 3_000, boxesStill = false }: { timeoutMs?: number; boxesStill?: boolean } = {},
+): Promise<void> {
   await inPage(
     driver,
-    `(rootSelector, timeoutMs) => new Promise((resolve) => {
+    `(rootSelector, timeoutMs, boxesStill) => new Promise((resolve) => {
        const deadline = Date.now() + timeoutMs;
        const paintOnly = /^(opacity|color|background.*|box-shadow|border.*-color|outline.*|filter|offset|computedOffset|easing|composite)$/;
        const roots = Array.from(document.querySelectorAll(rootSelector));
@@ -250,15 +256,29 @@ export async function settleLayout(driver: WebDriver, rootSelector: string, time
          const props = a.transitionProperty ? [a.transitionProperty] : effect.getKeyframes().flatMap((k) => Object.keys(k));
          return props.some((p) => !paintOnly.test(p));
        });
+       // Where every box stands, beating elements left out (they move by design). A fold that
+       // starts a moment after a resize shows here before its animation is listed.
+       const boxes = () => roots.flatMap((r) => Array.from(r.querySelectorAll("*")))
+         .filter((el) => !el.closest("[data-beat]"))
+         .slice(0, 3000)
+         .map((el) => { const b = el.getBoundingClientRect(); return b.left + "," + b.top + "," + b.width + "," + b.height; })
+         .join(";");
+       let last = null;
+       let still = 0;
        const step = () => {
-         if (moving().length === 0 || Date.now() > deadline) {
-           // One frame lets the observers that size things (and the views they redraw) catch up.
-           requestAnimationFrame(() => setTimeout(() => resolve(null), 20));
-         } else setTimeout(step, 30);
+         if (Date.now() > deadline) return resolve(null);
+         const now = moving().length === 0 ? (boxesStill ? boxes() : "") : null;
+         still = now !== null && now === last ? still + 1 : 0;
+         last = now;
+         // A frame since (with the boxes, two unchanged): the observers that size things
+         // (and the views they redraw) have caught up.
+         if (still >= (boxesStill ? 2 : 1)) resolve(null);
+         else requestAnimationFrame(() => setTimeout(step, 10));
        };
        step();
      })`,
     rootSelector,
     timeoutMs,
+    boxesStill,
   );
 }
