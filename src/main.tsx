@@ -23,8 +23,15 @@ installPageGuards(window, { swallowReload: !import.meta.env.DEV });
 const controller = new RootController();
 controller.start();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App controller={controller} />
-  </StrictMode>,
-);
+// The agent's first command goes out before the first view is drawn: drawing
+// it holds the page's thread for a few hundred milliseconds, and the host's
+// answer to the spawn would wait behind it. A slow start does not hold the
+// view back for longer than this.
+const FIRST_VIEW_WAIT_MS = 300;
+void Promise.race([controller.startupSent, new Promise((resolve) => setTimeout(resolve, FIRST_VIEW_WAIT_MS))]).then(() => {
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <App controller={controller} />
+    </StrictMode>,
+  );
+});

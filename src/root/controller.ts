@@ -70,6 +70,8 @@ export class RootController {
   /** Since the first restart a re-announced tab no longer takes the focus: the user's focus stands. */
   private restarted = false;
   private resync: Resync | null = null;
+  /** Settles once the latest start-up has sent the agent its first command, failed or been cancelled. */
+  startupSent: Promise<void> = Promise.resolve();
 
   constructor(frames: FrameScheduler = animationFrames) {
     this.batcher = new DeltaBatcher(
@@ -100,7 +102,7 @@ export class RootController {
     this.restarted = false;
     this.update({ t: "failure", failure: null });
     this.setAgent({ status: "starting" });
-    void this.startup(run);
+    this.startupSent = this.startup(run);
   };
 
   /** Runs the start-up unless one is already under way (the page may start it before its first view). */
