@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, glow, spin, sweep, useBeat, watchBeat } from "./beat";
+import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, delayToBeat, glow, spin, sweep, useBeat, watchBeat } from "./beat";
 
 describe("beatValues", () => {
   it.each([
@@ -17,6 +17,22 @@ describe("beatValues", () => {
     expect(values.beat).toBeCloseTo(beat, 3);
     expect(values.pulse).toBeCloseTo(pulse, 3);
     expect(values.blink).toBe(blink);
+  });
+});
+
+describe("delayToBeat: a wait stretched to the next beat", () => {
+  it.each([
+    // delay, now, last beat, stretched delay
+    [1000, 10_000, 10_000, 1000], // due on a beat
+    [1000, 10_050, 10_000, 1150], // due 50 ms after one: waits for the next
+    [800, 10_170, 10_000, 830], // due at 10,970: the beat at 11,000
+    [0, 10_200, 10_000, 0], // a beat due now
+    [0, 10_010, 10_000, 190],
+    [30, 10_500, 10_000, 100], // the timer came late: still on the beats' grid
+  ])("%i ms from %i, last beat at %i: %i ms", (delay, now, lastBeat, expected) => {
+    expect(delayToBeat(delay, now, lastBeat)).toBeCloseTo(expected, 6);
+    expect(delayToBeat(delay, now, lastBeat)).toBeGreaterThanOrEqual(delay);
+    expect(delayToBeat(delay, now, lastBeat)).toBeLessThan(delay + BEAT_MS);
   });
 });
 

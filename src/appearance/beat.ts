@@ -109,8 +109,12 @@ function watchView(): IntersectionObserver | null {
 let timer: ReturnType<typeof setInterval> | null = null;
 let reducedMotion: MediaQueryList | null = null;
 
+/** When the beat last moved its indicators (while it runs). */
+let lastBeatAt = 0;
+
 function tick(): void {
   const now = performance.now();
+  lastBeatAt = now;
   for (const el of inView) {
     const motion = indicators.get(el);
     if (motion === undefined) continue;
@@ -152,6 +156,25 @@ function update(): void {
     clearInterval(timer);
     timer = null;
   }
+}
+
+/**
+ * The delay from `now` to the first beat at or after `now + delayMs`, the
+ * last beat having come at `lastBeat`.
+ */
+export function delayToBeat(delayMs: number, now: number, lastBeat: number): number {
+  const steps = Math.max(0, Math.ceil((now + delayMs - lastBeat) / BEAT_MS));
+  return lastBeat + steps * BEAT_MS - now;
+}
+
+/**
+ * `delayMs`, stretched to the beat's next step while the beat runs: a clock
+ * that changes its text now and then repaints together with the indicators
+ * rather than in a frame of its own (each frame costs a paint in the page and
+ * in the host).
+ */
+export function alignToBeat(delayMs: number): number {
+  return timer === null ? delayMs : delayToBeat(delayMs, performance.now(), lastBeatAt);
 }
 
 /** Starts following the window's visibility and the motion preference; call once before the first render. */

@@ -1,5 +1,6 @@
 // A running clock for busy indicators: "3.2s", then "12s".
 import { useEffect, useState } from "react";
+import { alignToBeat } from "../../appearance/beat";
 import { useDocumentVisible } from "./use-document-visible";
 
 /**
@@ -33,7 +34,10 @@ export function useElapsed(active: boolean, startedAt?: number): number {
     const tick = () => {
       const elapsedNow = Math.max(0, now() - origin);
       setElapsed(elapsedNow);
-      if (visible) timer = setTimeout(tick, nextTickIn(elapsedNow));
+      if (!visible) return;
+      // Whole seconds can wait for the indicators' beat (at most a fifth of a second); tenths cannot.
+      const wait = nextTickIn(elapsedNow);
+      timer = setTimeout(tick, elapsedNow < 10_000 ? wait : alignToBeat(wait));
     };
     tick();
     return () => clearTimeout(timer);
