@@ -156,6 +156,31 @@ describe("StatusBar", () => {
     fireEvent.pointerDown(document.body);
     expect(screen.queryByTestId("style-picker")).toBeNull();
   });
+
+  it.each([
+    // how the menu is opened, how it is closed, where the bar was, where the opening put it, where it ends
+    ["a press", "a pick", 0, 140, 0],
+    ["a press", "a press outside", 30, 140, 30],
+    ["a press", "the segment again", 0, 140, 0],
+    ["the keyboard", "a pick", 0, 140, 140],
+  ] as const)("opened by %s and closed by %s, a scrolled bar goes back to where it was", (opening, closing, before, opened, after) => {
+    render(<StatusBar {...props()} />);
+    const row = seg("sb-style").closest(".sb-row") as HTMLElement;
+    row.scrollLeft = before;
+    if (opening === "a press") fireEvent.pointerDown(seg("sb-style"));
+    // The button near the end takes the focus, and that scrolls the bar.
+    row.scrollLeft = opened;
+    fireEvent.click(seg("sb-style"), { detail: opening === "a press" ? 1 : 0 });
+    expect(screen.getByTestId("style-picker")).toBeTruthy();
+    if (closing === "a pick") fireEvent.click(within(screen.getByTestId("style-picker")).getByText("Sandstone"));
+    else if (closing === "a press outside") fireEvent.pointerDown(document.body);
+    else {
+      fireEvent.pointerDown(seg("sb-style"));
+      fireEvent.click(seg("sb-style"), { detail: 1 });
+    }
+    expect(screen.queryByTestId("style-picker")).toBeNull();
+    expect(row.scrollLeft).toBe(after);
+  });
 });
 
 afterEach(() => vi.restoreAllMocks());

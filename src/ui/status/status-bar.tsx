@@ -2,7 +2,7 @@
 // right jobs, workspace, model, balance and style. It is redrawn only when
 // one of its inputs changes (usage, settings, balance, jobs, readiness), never
 // by streamed text, and its updates never reach the thread.
-import { memo, useRef, useState, type MouseEvent, type ReactNode, type Ref } from "react";
+import { memo, useCallback, useRef, useState, type MouseEvent, type ReactNode, type Ref } from "react";
 import { Brain, Coins, Folder, Moon, Sun, Zap } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import { blink, useBeat } from "../../appearance/beat";
@@ -110,6 +110,22 @@ export const StatusBar = memo(function StatusBar({
   const appearance = useAppearance();
   const [pickerOpen, setPickerOpen] = useState(false);
   const styleSegment = useRef<HTMLButtonElement>(null);
+  // A narrow bar scrolls sideways; a press on a segment near its end scrolls it
+  // there (the button takes the focus). Once the style menu is gone, the bar
+  // goes back to where the user left it.
+  const row = useRef<HTMLDivElement>(null);
+  const scrollBeforePress = useRef(0);
+  const scrollToRestore = useRef(0);
+  const closePicker = useCallback(() => {
+    setPickerOpen(false);
+    if (row.current) row.current.scrollLeft = scrollToRestore.current;
+  }, []);
+  const togglePicker = (e: MouseEvent<HTMLButtonElement>) => {
+    if (pickerOpen) return closePicker();
+    // A click by the keyboard (no press, detail 0) found the bar already where the focus put it.
+    scrollToRestore.current = e.detail > 0 ? scrollBeforePress.current : (row.current?.scrollLeft ?? 0);
+    setPickerOpen(true);
+  };
 
   const connection = connectionState(ready, busy);
   const blink = useBeat<HTMLSpanElement>(OFFLINE_BLINK, connection === "offline");
@@ -126,7 +142,7 @@ export const StatusBar = memo(function StatusBar({
 
   return (
     <footer className={["statusbar", className].filter(Boolean).join(" ")} data-testid="statusbar">
-      <div className="sb-row">
+      <div className="sb-row" ref={row} onPointerDownCapture={() => (scrollBeforePress.current = row.current?.scrollLeft ?? 0)}>
         <Segment testId="sb-connection" title={`API · ${settings?.baseUrl?.trim() || DEFAULT_API_HOST}`}>
           <span className="sb-dot" data-state={connection} ref={blink} aria-hidden />
           <span className="sb-caption">{endpoint}</span>
@@ -172,7 +188,7 @@ export const StatusBar = memo(function StatusBar({
         <Segment
           testId="sb-style"
           title={t("statusbar.switchTheme")}
-          onClick={() => setPickerOpen((open) => !open)}
+          onClick={togglePicker}
           active={pickerOpen}
           buttonRef={styleSegment}
         >
@@ -184,7 +200,7 @@ export const StatusBar = memo(function StatusBar({
           <span className="sb-value">{styleName(appearance.style)}</span>
         </Segment>
       </div>
-      {pickerOpen && <StylePicker current={appearance.style} anchor={styleSegment} onClose={() => setPickerOpen(false)} />}
+      {pickerOpen && <StylePicker current={appearance.style} anchor={styleSegment} onClose={closePicker} />}
       {jobsOpen && <JobsPop jobs={jobs} onClose={ops.closeJobs} onStop={ops.stopJob} onStopAll={ops.stopAllJobs} />}
     </footer>
   );
