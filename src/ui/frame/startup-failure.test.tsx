@@ -10,6 +10,10 @@ describe("coerceStartupFailure", () => {
     ["blank error and blank output", "   ", [" ", "\t"], ["Unknown startup error"]],
     ["no error at all", undefined, [], ["Unknown startup error"]],
     ["a blank error keeps the output", "", ["node: not found"], ["node: not found"]],
+    // Found by the property test: String() throws on these.
+    ["an object whose toString is no function, as JSON", { toString: {} }, [], ['{"toString":{}}']],
+    ["an object with no prototype, as JSON", Object.assign(Object.create(null), { code: 3 }), ["x"], ['{"code":3}', "x"]],
+    ["one that is neither text nor JSON keeps the output", { toString: {}, n: 1n }, ["x"], ["x"]],
   ])("%s", (_name, error, lines, expected) => {
     expect(coerceStartupFailure(error, lines).details).toEqual(expected);
   });

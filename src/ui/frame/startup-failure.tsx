@@ -14,9 +14,22 @@ export interface StartupFailureState {
  * ones dropped. Never empty, so the screen always says something.
  */
 export function coerceStartupFailure(error: unknown, recentStderr: readonly string[] = []): StartupFailureState {
-  const head = error instanceof Error ? error.message : error == null ? "" : String(error);
+  const head = error instanceof Error ? error.message : error == null ? "" : asText(error);
   const details = [head, ...recentStderr].map((line) => line.trim()).filter((line) => line !== "");
   return { details: details.length > 0 ? details : [t("app.startupFailedUnknown")] };
+}
+
+/** A value as text; one that cannot be made text (its `toString` is no function) as JSON, or nothing. */
+function asText(value: unknown): string {
+  try {
+    return String(value);
+  } catch {
+    try {
+      return JSON.stringify(value) ?? "";
+    } catch {
+      return "";
+    }
+  }
 }
 
 export interface StartupFailureProps {
