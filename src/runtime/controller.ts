@@ -26,6 +26,7 @@ import { TabNotifier } from "./notifier";
 import type { ComposerHandle, TabOperations } from "./operations";
 import { hostPlatform, type TabPlatform } from "./platform";
 import { createTabUiStore, type TabUiAction, type TabUiStore } from "./ui-state";
+import { errorText } from "../host/error-text";
 
 /** The QQ bot platform's application page, opened from the settings dialog. */
 export const QQ_BOT_PLATFORM_URL = "https://q.qq.com/qqbot/";
@@ -55,11 +56,6 @@ export interface TabControllerDeps {
   surfaces?: SurfaceStack;
   /** The stall limit in milliseconds; the stored setting by default. */
   stallLimitMs?: () => number;
-}
-
-function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return String(error);
 }
 
 /** The text segments of the last assistant item, joined by a blank line. */

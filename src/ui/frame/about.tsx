@@ -11,6 +11,7 @@ import { useSurface } from "../common/use-surface";
 import { RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
 import { useAppVersion } from "./use-app-version";
 import "./about.css";
+import { errorText } from "../../host/error-text";
 
 const CHECK_SPIN = spin(1000);
 
@@ -24,10 +25,6 @@ type CheckState =
   | { kind: "upToDate" }
   | { kind: "outdated"; version: string; systemManaged: boolean }
   | { kind: "error"; message: string };
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 function openQuietly(url: string): void {
   openUrl(url).catch(() => {});

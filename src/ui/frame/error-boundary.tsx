@@ -3,6 +3,7 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { t, useLang } from "../../i18n";
 import "./error-boundary.css";
+import { errorText } from "../../host/error-text";
 
 export interface PanelErrorBoundaryProps {
   /** Names the panel in the message and the console line. */
@@ -15,15 +16,11 @@ interface PanelErrorBoundaryState {
   failed: boolean;
 }
 
-function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 function PanelRenderError(props: { label: string; error: unknown }) {
   useLang();
   return (
     <div className="panel-render-error" role="alert">
-      {t("panel.renderError", { panel: props.label })}: {errorMessage(props.error)}
+      {t("panel.renderError", { panel: props.label })}: {errorText(props.error)}
     </div>
   );
 }

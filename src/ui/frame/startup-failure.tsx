@@ -1,5 +1,6 @@
 // The whole-window screen shown when the agent could not be started and no
 // tab exists yet, with the details the host and the agent left behind.
+import { errorText } from "../../host/error-text";
 import { t, useLang } from "../../i18n";
 import "./startup-failure.css";
 
@@ -14,22 +15,9 @@ export interface StartupFailureState {
  * ones dropped. Never empty, so the screen always says something.
  */
 export function coerceStartupFailure(error: unknown, recentStderr: readonly string[] = []): StartupFailureState {
-  const head = error instanceof Error ? error.message : error == null ? "" : asText(error);
+  const head = error == null ? "" : errorText(error);
   const details = [head, ...recentStderr].map((line) => line.trim()).filter((line) => line !== "");
   return { details: details.length > 0 ? details : [t("app.startupFailedUnknown")] };
-}
-
-/** A value as text; one that cannot be made text (its `toString` is no function) as JSON, or nothing. */
-function asText(value: unknown): string {
-  try {
-    return String(value);
-  } catch {
-    try {
-      return JSON.stringify(value) ?? "";
-    } catch {
-      return "";
-    }
-  }
 }
 
 export interface StartupFailureProps {

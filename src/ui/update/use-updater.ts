@@ -6,15 +6,12 @@ import { useCallback, useEffect, useReducer, useRef } from "react";
 import { relaunch } from "../../host/process";
 import { check, downloadAndInstall } from "../../host/updater";
 import { initialUpdateState, reduceUpdate, type UpdateState } from "./state";
+import { errorText } from "../../host/error-text";
 
 export interface UpdaterControls {
   state: UpdateState;
   install(): void;
   later(): void;
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export function useUpdater(): UpdaterControls {
