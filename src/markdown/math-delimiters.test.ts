@@ -16,6 +16,9 @@ describe("normalizeMathDelimiters", () => {
     [String.raw`type \[ to open, \( too`, String.raw`type \[ to open, \( too`],
     [String.raw`\[ a \] and \[ b`, String.raw`$$ a $$ and \[ b`],
     ["\\[\n\n```\\[", "\\[\n\n```\\["],
+    // Found by the property test: a pair inside a pair, and pairs that cross, turn in one go.
+    [String.raw`\[\(\)\]`, "$$$$$$"],
+    [String.raw`\[ \( \] \)`, "$$ $ $$ $"],
   ])("%j → %j", (input, output) => {
     expect(normalizeMathDelimiters(input)).toBe(output);
   });

@@ -20,6 +20,22 @@ const CLOSER: Record<string, string> = { "\\[": "\\]", "\\(": "\\)" };
  */
 function replaceDelimiters(text: string): string {
   if (!text.includes("\\")) return text;
+  // A pair inside a pair (`\[ \( \) \]`), or one that only meets once the pair
+  // between its parts is turned (`\[ \( \] \)`), is turned on a later pass:
+  // passes run until nothing changes, so normalising the result changes
+  // nothing again. Text nests a few levels at most; the bound keeps a
+  // pathological answer from costing a pass per level.
+  for (let pass = 0; pass < MAX_PASSES; pass++) {
+    const next = replacePairs(text);
+    if (next === text) break;
+    text = next;
+  }
+  return text;
+}
+
+const MAX_PASSES = 16;
+
+function replacePairs(text: string): string {
   const found: Array<{ at: number; token: string }> = [];
   DELIMITER.lastIndex = 0;
   for (let m = DELIMITER.exec(text); m; m = DELIMITER.exec(text)) {
