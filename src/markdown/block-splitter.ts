@@ -9,14 +9,13 @@
 // block's first line.
 // Definitions (reference links, footnotes) reach across blocks, so a text
 // that may hold one is rendered whole.
-import remarkGfm from "remark-gfm";
-import remarkMath from "remark-math";
+import { remarkGfmSyntax, remarkMathSyntax } from "./plugins/syntax";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { RootContent } from "mdast";
 import { normalizeMathDelimiters } from "./math-delimiters";
 
-const parser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
+const parser = unified().use(remarkParse).use(remarkGfmSyntax).use(remarkMathSyntax);
 
 // "[label]: …" or "[^note]: …" at the start of a line, possibly inside list
 // items or block quotes. A label holds no unescaped bracket but may hold an

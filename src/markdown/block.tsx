@@ -7,8 +7,7 @@ import ReactMarkdown, { type Components } from "react-markdown";
 import type { Element, ElementContent } from "hast";
 import { Image } from "lucide-react";
 import remarkBreaks from "remark-breaks";
-import remarkGfm from "remark-gfm";
-import remarkMath from "remark-math";
+import { remarkGfmSyntax, remarkMathSyntax } from "./plugins/syntax";
 import type { PluggableList } from "unified";
 import { CodeBlock } from "./code/block";
 import { normalizeMathDelimiters } from "./math-delimiters";
@@ -21,10 +20,10 @@ import { lazyModule, useLazyModule } from "../ui/common/lazy-module";
 import { SafeLink } from "./safe-link";
 import { safeUrl } from "./url-filter";
 
-// Defaults of note: remark-gfm reads single and double tildes as
-// strikethrough; remark-math reads single dollars as inline math. Raw HTML is
+// Defaults of note: GFM reads single and double tildes as
+// strikethrough; the math syntax reads single dollars as inline math. Raw HTML is
 // never enabled (no rehype-raw): react-markdown turns it into plain text.
-const REMARK: PluggableList = [remarkGfm, remarkBreaks, remarkMath, remarkDisplayMath, remarkHtmlAsText];
+const REMARK: PluggableList = [remarkGfmSyntax, remarkBreaks, remarkMathSyntax, remarkDisplayMath, remarkHtmlAsText];
 export const KATEX = lazyModule(() => import("./katex").then((m) => m.REHYPE_KATEX));
 const REHYPE_PLAIN: PluggableList = [rehypeFilePills];
 // Until the typesetter has arrived, formulas show their source and ask for it.

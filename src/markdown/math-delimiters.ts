@@ -1,8 +1,7 @@
 // The Markdown parser would eat the backslash of "\[" and "\(" (they are
 // escapes there), so TeX's bracket delimiters are turned into dollar signs
 // before parsing.
-import remarkGfm from "remark-gfm";
-import remarkMath from "remark-math";
+import { remarkGfmSyntax, remarkMathSyntax } from "./plugins/syntax";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { Nodes } from "mdast";
@@ -77,7 +76,7 @@ function replaceOutsideCodeSpans(text: string): string {
 // level, more inside list items and quotes).
 const FENCE_LINE = /^[ \t>*+\-\d.)]*(`{3,}|~{3,})/m;
 
-const codeParser = unified().use(remarkParse).use(remarkGfm).use(remarkMath);
+const codeParser = unified().use(remarkParse).use(remarkGfmSyntax).use(remarkMathSyntax);
 
 /** Offsets of the code blocks (fenced or indented) as the renderer's parser reads them. */
 function codeBlockRanges(text: string): Array<[number, number]> {
