@@ -49,4 +49,25 @@ RenderingFacts rendering_facts() {
 
 const char* to_string(RenderingPath path) { return path == RenderingPath::Software ? "software" : "gpu"; }
 
+std::vector<std::pair<const char*, const char*>> rendering_environment(RenderingPath path) {
+  if (path != RenderingPath::Software) return {};
+  // Painting without compositing needs neither: the host draws the page's
+  // bitmaps with cairo, and the web process paints on the CPU.
+  return {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+}
+
+std::vector<std::string> apply_rendering_environment(RenderingPath path) {
+  std::vector<std::string> set;
+  for (const auto& [name, value] : rendering_environment(path)) {
+    if (std::getenv(name) != nullptr) continue;
+    setenv(name, value, /*overwrite=*/1);
+    set.emplace_back(name);
+  }
+  return set;
+}
+
+void clear_rendering_environment(const std::vector<std::string>& names) {
+  for (const auto& name : names) unsetenv(name.c_str());
+}
+
 }  // namespace veldrane::shell

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace veldrane::shell {
@@ -35,5 +37,23 @@ bool has_usable_render_node(const std::string& dri_dir = "/dev/dri");
 RenderingFacts rendering_facts();
 
 const char* to_string(RenderingPath path);
+
+/**
+ * Environment that spares the toolkit and the engine a GL set-up `path` never
+ * uses: on the software path, GTK's GLX visuals and the engine's EGL display
+ * (in the host and in the web process) each load the software rasteriser at
+ * start. Nothing on the accelerated path.
+ */
+std::vector<std::pair<const char*, const char*>> rendering_environment(RenderingPath path);
+
+/** Sets rendering_environment(path) where the user has not set it; returns the names it set. */
+std::vector<std::string> apply_rendering_environment(RenderingPath path);
+
+/**
+ * Takes back what apply_rendering_environment set, once the toolkit and the
+ * web process have read it: the agent and the commands it runs inherit the
+ * host's environment, and a program of the user's must not start without GL.
+ */
+void clear_rendering_environment(const std::vector<std::string>& names);
 
 }  // namespace veldrane::shell

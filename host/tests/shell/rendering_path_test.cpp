@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace veldrane::shell {
@@ -31,6 +35,36 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"AutomatedKeepsCompositing", {false, false, "", true}, RenderingPath::Accelerated},
                     PathCase{"AutomatedAskedForSoftware", {false, false, "software", true}, RenderingPath::Software}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST(RenderingEnvironment, OnlyTheSoftwarePathTurnsOffTheGlSetUp) {
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  auto names = [](RenderingPath path) {
+    Env env;
+    for (const auto& [name, value] : rendering_environment(path)) env.emplace_back(name, value);
+    return env;
+  };
+  EXPECT_EQ(names(RenderingPath::Software), (Env{{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
+  EXPECT_TRUE(names(RenderingPath::Accelerated).empty());
+}
+
+TEST(RenderingEnvironment, AValueTheUserSetStaysAndOnlyWhatWasSetIsTakenBack) {
+  // A user who turned the engine's DMA-BUF renderer back on keeps it; the rest is filled in.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "0", 1);
+  unsetenv("GDK_GL");
+  const auto set = apply_rendering_environment(RenderingPath::Software);
+  EXPECT_EQ(set, std::vector<std::string>{"GDK_GL"});
+  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
+  EXPECT_STREQ(std::getenv("GDK_GL"), "disable");
+
+  clear_rendering_environment(set);
+  EXPECT_EQ(std::getenv("GDK_GL"), nullptr) << "programs started later do not inherit it";
+  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0") << "the user's own value stays";
+  unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+
+  EXPECT_TRUE(apply_rendering_environment(RenderingPath::Accelerated).empty());
+  EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+  EXPECT_EQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
+}
 
 class RenderNodes : public testing::Test {
  protected:

@@ -18,8 +18,12 @@
 
 namespace veldrane::shell::gtk {
 
-GtkAppShell::GtkAppShell(ShellOptions options)
-    : options_(std::move(options)), delivery_(new EventDelivery()), assets_(embedded_assets()) {}
+GtkAppShell::GtkAppShell(ShellOptions options, RenderingPath rendering, std::vector<std::string> start_environment)
+    : options_(std::move(options)),
+      rendering_(rendering),
+      start_environment_(std::move(start_environment)),
+      delivery_(new EventDelivery()),
+      assets_(embedded_assets()) {}
 
 GtkAppShell::~GtkAppShell() {
   window_.reset();
@@ -79,13 +83,10 @@ WebKitWebView* GtkAppShell::create_web_view() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Without a GPU the engine's compositor draws every frame of the whole window in
   // software; painting only what changed costs a fraction of that.
-  RenderingFacts facts = rendering_facts();
-  facts.automated = options_.automation;
-  const RenderingPath path = choose_rendering_path(facts);
-  if (path == RenderingPath::Software) {
+  if (rendering_ == RenderingPath::Software) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
-  g_debug("rendering path: %s", to_string(path));
+  g_debug("rendering path: %s", to_string(rendering_));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                 //
                                             "web-context", context_,                              //
                                             "user-content-manager", content_manager_,             //
@@ -116,6 +117,8 @@ int GtkAppShell::run() {
   g_unix_signal_add(SIGHUP, on_terminate_signal, this);
 
   webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
+  // The web process is started by now, with the environment it needs.
+  clear_rendering_environment(start_environment_);
   window_->show();
   if (startup_hook_) startup_hook_(main_window());
 
@@ -179,12 +182,17 @@ Result<std::unique_ptr<AppShell>> create_app_shell(ShellOptions options) {
   using R = Result<std::unique_ptr<AppShell>>;
   g_set_prgname(std::string(kAppIdentifier).c_str());
   g_set_application_name(std::string(kProductName).c_str());
+  RenderingFacts facts = rendering_facts();
+  facts.automated = options.automation;
+  const RenderingPath rendering = choose_rendering_path(facts);
+  // Before the toolkit starts: it reads its part of the environment once.
+  std::vector<std::string> start_environment = apply_rendering_environment(rendering);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     return R::failure(std::string("cannot open the display ") +
                       (display && *display ? display : "(DISPLAY is not set)"));
   }
-  return R::success(std::make_unique<gtk::GtkAppShell>(std::move(options)));
+  return R::success(std::make_unique<gtk::GtkAppShell>(std::move(options), rendering, std::move(start_environment)));
 }
 
 }  // namespace veldrane::shell

@@ -6,11 +6,14 @@
 #include "shell/call_router.hpp"
 #include "shell/event_queue.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/rendering_path.hpp"
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace veldrane::shell::gtk {
 
@@ -30,7 +33,8 @@ class EventDelivery {
 
 class GtkAppShell final : public AppShell {
  public:
-  explicit GtkAppShell(ShellOptions options);
+  // `start_environment`: what apply_rendering_environment set, taken back once the web process has started.
+  GtkAppShell(ShellOptions options, RenderingPath rendering, std::vector<std::string> start_environment);
   ~GtkAppShell() override;
 
   void register_command(std::string name, CommandHandler handler) override;
@@ -69,6 +73,8 @@ class GtkAppShell final : public AppShell {
   WebKitWebView* create_web_view();
 
   ShellOptions options_;
+  RenderingPath rendering_;
+  std::vector<std::string> start_environment_;
   EventDelivery* delivery_;
   CallRouter router_;
   AssetTable assets_;
