@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, delayToBeat, glow, spin, sweep, useBeat, watchBeat } from "./beat";
+import { BEAT_MS, beatIndicatorCount, beatValues, blink, breathe, delayToOffBeat, glow, spin, sweep, useBeat, watchBeat } from "./beat";
 
 describe("beatValues", () => {
   it.each([
@@ -20,19 +20,24 @@ describe("beatValues", () => {
   });
 });
 
-describe("delayToBeat: a wait stretched to the next beat", () => {
+describe("delayToOffBeat: a wait moved between the beats", () => {
   it.each([
-    // delay, now, last beat, stretched delay
-    [1000, 10_000, 10_000, 1000], // due on a beat
-    [1000, 10_050, 10_000, 1150], // due 50 ms after one: waits for the next
-    [800, 10_170, 10_000, 830], // due at 10,970: the beat at 11,000
-    [0, 10_200, 10_000, 0], // a beat due now
-    [0, 10_010, 10_000, 190],
-    [30, 10_500, 10_000, 100], // the timer came late: still on the beats' grid
+    // delay, now, last beat, moved delay
+    [1000, 10_000, 10_000, 1050], // due on a beat: the slot after it
+    [1000, 10_050, 10_000, 1000], // due on a slot
+    [800, 10_170, 10_000, 880], // due at 10,970: the slot at 11,050
+    [0, 10_000, 10_000, 50], // due now, on the beat
+    [0, 10_120, 10_000, 30], // due now, the slot at 10,150
+    [100, 10_050, 10_000, 100], // tenths: from one slot to the next
+    [30, 10_500, 10_000, 50], // the timer came late: still on the slots' grid
   ])("%i ms from %i, last beat at %i: %i ms", (delay, now, lastBeat, expected) => {
-    expect(delayToBeat(delay, now, lastBeat)).toBeCloseTo(expected, 6);
-    expect(delayToBeat(delay, now, lastBeat)).toBeGreaterThanOrEqual(delay);
-    expect(delayToBeat(delay, now, lastBeat)).toBeLessThan(delay + BEAT_MS);
+    const moved = delayToOffBeat(delay, now, lastBeat);
+    expect(moved).toBeCloseTo(expected, 6);
+    expect(moved).toBeGreaterThanOrEqual(delay);
+    expect(moved).toBeLessThan(delay + BEAT_MS / 2);
+    // Never with a beat: at least a quarter of one away from every beat.
+    const due = (now + moved - lastBeat) % BEAT_MS;
+    expect(Math.min(due, BEAT_MS - due)).toBeCloseTo(BEAT_MS / 4, 6);
   });
 });
 

@@ -159,22 +159,28 @@ function update(): void {
 }
 
 /**
- * The delay from `now` to the first beat at or after `now + delayMs`, the
- * last beat having come at `lastBeat`.
+ * The delay from `now` to the first slot between beats at or after
+ * `now + delayMs`, the last beat having come at `lastBeat`. Slots lie a
+ * quarter of a beat after and before each beat (50 and 150 ms after it), so
+ * they come every half beat and never with one.
  */
-export function delayToBeat(delayMs: number, now: number, lastBeat: number): number {
-  const steps = Math.max(0, Math.ceil((now + delayMs - lastBeat) / BEAT_MS));
-  return lastBeat + steps * BEAT_MS - now;
+export function delayToOffBeat(delayMs: number, now: number, lastBeat: number): number {
+  const half = BEAT_MS / 2;
+  const firstSlot = lastBeat + BEAT_MS / 4;
+  const steps = Math.max(0, Math.ceil((now + delayMs - firstSlot) / half));
+  return firstSlot + steps * half - now;
 }
 
 /**
- * `delayMs`, stretched to the beat's next step while the beat runs: a clock
- * that changes its text now and then repaints together with the indicators
- * rather than in a frame of its own (each frame costs a paint in the page and
- * in the host).
+ * `delayMs`, moved between the beats while the beat runs, for text that
+ * changes now and then (a clock). Without compositing, a layout in the same
+ * frame as a beat that slides an indicator makes WebKit repaint the whole
+ * main column (780 × 622 px at 1280 × 800) where the clock's own box would
+ * do: the busy shimmer and the clock's tick, together, cost a waiting turn
+ * more than everything else.
  */
-export function alignToBeat(delayMs: number): number {
-  return timer === null ? delayMs : delayToBeat(delayMs, performance.now(), lastBeatAt);
+export function offBeat(delayMs: number): number {
+  return timer === null ? delayMs : delayToOffBeat(delayMs, performance.now(), lastBeatAt);
 }
 
 /** Starts following the window's visibility and the motion preference; call once before the first render. */

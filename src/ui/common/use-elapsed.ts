@@ -1,6 +1,6 @@
 // A running clock for busy indicators: "3.2s", then "12s".
 import { useEffect, useState } from "react";
-import { alignToBeat } from "../../appearance/beat";
+import { offBeat } from "../../appearance/beat";
 import { useDocumentVisible } from "./use-document-visible";
 
 /**
@@ -35,9 +35,9 @@ export function useElapsed(active: boolean, startedAt?: number): number {
       const elapsedNow = Math.max(0, now() - origin);
       setElapsed(elapsedNow);
       if (!visible) return;
-      // Whole seconds can wait for the indicators' beat (at most a fifth of a second); tenths cannot.
-      const wait = nextTickIn(elapsedNow);
-      timer = setTimeout(tick, elapsedNow < 10_000 ? wait : alignToBeat(wait));
+      // Between the indicators' beats (at most a tenth of a second late), so
+      // that the clock's layout never shares a frame with a sliding shimmer.
+      timer = setTimeout(tick, offBeat(nextTickIn(elapsedNow)));
     };
     tick();
     return () => clearTimeout(timer);
