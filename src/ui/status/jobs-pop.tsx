@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState } from "react";
 import { Cpu, History, LoaderCircle, Terminal, Zap } from "lucide-react";
 import { t, useLang } from "../../i18n";
 import type { JobInfo } from "../../protocol";
-import { spin, useBeat } from "../../appearance/beat";
+import { offBeat, spin, useBeat } from "../../appearance/beat";
 import { Shortcut } from "../common/shortcut";
 import { formatElapsed } from "./format";
 import { exitLabel, exitTitle, jobElapsed, jobSubline, jobViews, type JobView } from "./jobs";
@@ -22,11 +22,17 @@ export interface JobsPopProps {
   onStopAll: () => void;
 }
 
+/** Ticks between the beats that turn the running jobs' spinners (see `offBeat`). */
 function useClock(periodMs: number): number {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), periodMs);
-    return () => clearInterval(timer);
+    let timer: ReturnType<typeof setTimeout>;
+    const tick = () => {
+      setNow(Date.now());
+      timer = setTimeout(tick, offBeat(periodMs));
+    };
+    timer = setTimeout(tick, offBeat(periodMs));
+    return () => clearTimeout(timer);
   }, [periodMs]);
   return now;
 }
