@@ -176,8 +176,7 @@ export function delayToOffBeat(delayMs: number, now: number, lastBeat: number): 
  * changes now and then (a clock). Without compositing, a layout in the same
  * frame as a beat that slides an indicator makes WebKit repaint the whole
  * main column (780 × 622 px at 1280 × 800) where the clock's own box would
- * do: the busy shimmer and the clock's tick, together, cost a waiting turn
- * more than everything else.
+ * do: a hundred times the area, each tick.
  */
 export function offBeat(delayMs: number): number {
   return timer === null ? delayMs : delayToOffBeat(delayMs, performance.now(), lastBeatAt);

@@ -26,8 +26,11 @@ function replaceDelimiters(text: string): string {
   // pathological answer from costing a pass per level.
   for (let pass = 0; pass < MAX_PASSES; pass++) {
     const next = replacePairs(text);
-    if (next === text) break;
+    // Only an opener a pass left can be turned by the next one, so a text
+    // without one (the usual case) is not scanned again just to confirm it.
+    const settled = next === text || !(next.includes("\\[") || next.includes("\\("));
     text = next;
+    if (settled) break;
   }
   return text;
 }

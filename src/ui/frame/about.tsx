@@ -10,8 +10,8 @@ import { useFocusTrap } from "../common/use-focus-trap";
 import { useSurface } from "../common/use-surface";
 import { RELEASES_URL, REPOSITORY_PATH, REPOSITORY_URL } from "./project-links";
 import { useAppVersion } from "./use-app-version";
-import "./about.css";
 import { errorText } from "../../host/error-text";
+import "./about.css";
 
 const CHECK_SPIN = spin(1000);
 

@@ -2,8 +2,8 @@
 // panel shows what went wrong and the rest of the window keeps working.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { t, useLang } from "../../i18n";
-import "./error-boundary.css";
 import { errorText } from "../../host/error-text";
+import "./error-boundary.css";
 
 export interface PanelErrorBoundaryProps {
   /** Names the panel in the message and the console line. */

@@ -27,11 +27,13 @@ function useClock(periodMs: number): number {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout>;
-    const tick = () => {
-      setNow(Date.now());
-      timer = setTimeout(tick, offBeat(periodMs));
+    const schedule = () => {
+      timer = setTimeout(() => {
+        setNow(Date.now());
+        schedule();
+      }, offBeat(periodMs));
     };
-    timer = setTimeout(tick, offBeat(periodMs));
+    schedule();
     return () => clearTimeout(timer);
   }, [periodMs]);
   return now;
