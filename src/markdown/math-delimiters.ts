@@ -110,7 +110,9 @@ function codeBlockRanges(text: string): Array<[number, number]> {
  * follows is prose again.
  */
 export function normalizeMathDelimiters(text: string): string {
-  if (!text.includes("\\")) return text;
+  // Only an opener can start a pair; a text without one (code full of other
+  // escapes, most of all) is not parsed for its code blocks.
+  if (!text.includes("\\[") && !text.includes("\\(")) return text;
   if (!FENCE_LINE.test(text)) return replaceOutsideCodeSpans(text);
   let out = "";
   let from = 0;
