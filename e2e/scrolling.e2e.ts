@@ -1,7 +1,8 @@
 // Following a streaming answer in the real window: a drag of the thread's
 // scrollbar up, or a wheel turned up, stops it and offers the jump button; the
 // jump button, or a wheel turned back down to the end, brings the view back to
-// the newest text, which it then follows again.
+// the newest text, which it then follows again. A long answer is drawn a
+// window of pages at a time while it streams, and the view keeps following.
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshot, waitFor, type App } from "./support";
@@ -122,6 +123,32 @@ describe("following a streaming answer", () => {
       await screenshot(app.driver, "scrolling-following-again");
     } catch (e) {
       await screenshot(app.driver, "scrolling-failed");
+      throw e;
+    }
+  });
+
+  it("keeps following once the answer is drawn a window of pages at a time", async () => {
+    try {
+      const scroller = await streamLongAnswer();
+      const answer = ".assistant-text .md";
+      await waitFor(async () => (await count(app, `${answer}[data-windowed]`)) === 1, {
+        timeoutMs: 20_000,
+        what: "the streaming answer to be drawn a window at a time",
+      });
+      // Its place was once read while the view stood short of the growing end: the view must not stick there.
+      await following(scroller);
+      await following(scroller);
+      const view = await geometry(scroller);
+      expect(view.top + view.client).toBeGreaterThan(view.height - 3 * view.client);
+      // Pages far above the view are not in the document.
+      const drawn = await app.driver.executeScript<number>(
+        "return document.querySelectorAll(arguments[0]).length",
+        `${VISIBLE_TAB} ${answer} > .md-page`,
+      );
+      expect(drawn).toBeLessThan(6);
+      expect(await count(app, JUMP)).toBe(0);
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-windowed-failed");
       throw e;
     }
   });

@@ -6,7 +6,7 @@ import { MarkdownBlock } from "./block";
 import { registerPageWindow } from "./page-window";
 import { drawBudget, frameBudget, nextDrawBudget } from "./draw-budget";
 import { estimateTextHeight } from "../ui/thread/item-height";
-import { ThreadScroller } from "../ui/thread/thread-scroller";
+import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 import { useItemWindow } from "../ui/thread/use-item-window";
 import "./markdown.css";
 
@@ -61,8 +61,8 @@ export function blocksToDraw(
 
 /**
  * `windowPages`: a long text may be drawn a window of pages at a time (inside
- * the thread). Off while it streams: the view follows its growing end, which
- * the thread's own following keeps in view.
+ * the thread), while it grows too: while the thread follows its end, the
+ * window draws the last pages.
  */
 export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
@@ -107,12 +107,14 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   }, [behind, frame, text]);
   // Only inside the thread, whose scroller is the view the window follows.
   const scroller = useContext(ThreadScroller);
+  const following = useContext(ThreadFollowing);
   const win = useItemWindow({
     items: pages,
     estimate: estimatePage,
     scrollerRef: scroller ?? NO_SCROLLER,
     minItems: scroller && windowPages ? WINDOW_MIN_PAGES : Infinity,
     gap: 0,
+    following: following ?? undefined,
   });
   const drawn = useRef({ pages, start: win.start, end: win.end });
   drawn.current = { pages, start: win.start, end: win.end };

@@ -24,11 +24,16 @@ export function isShellTool(name: string): boolean {
   return SHELL_TOOLS.has(name);
 }
 
-/** A text segment of an answer, rendered as Markdown. */
-export const AssistantText = memo(function AssistantText({ text, streaming = false }: { text: string; streaming?: boolean }) {
+/**
+ * A text segment of an answer, rendered as Markdown. A long one is drawn a
+ * window of pages at a time, while it streams too: pages far above the view
+ * would otherwise make every frame's layout, and the engine's garbage
+ * collections, grow with the answer.
+ */
+export const AssistantText = memo(function AssistantText({ text }: { text: string }) {
   return (
     <div className="assistant-text">
-      <Markdown text={text} windowPages={!streaming} />
+      <Markdown text={text} windowPages />
     </div>
   );
 });
@@ -59,7 +64,7 @@ export const SegmentView = memo(function SegmentView({ segment, streaming, pendi
     case "text":
       if (segment.text.trim() === "") return null;
       if (isCompactionSummary(segment.text)) return <CompactionCard summary={stripCompactionMarker(segment.text)} />;
-      return <AssistantText text={segment.text} streaming={streaming} />;
+      return <AssistantText text={segment.text} />;
     case "reasoning":
       return <ReasoningCard text={segment.text} streaming={streaming} />;
     case "tool":

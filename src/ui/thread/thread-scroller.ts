@@ -3,3 +3,11 @@
 import { createContext, type RefObject } from "react";
 
 export const ThreadScroller = createContext<RefObject<HTMLElement | null> | null>(null);
+
+/**
+ * Whether the thread follows its growing end. Content growing below the view
+ * leaves it short of the bottom until the following catches up, a frame
+ * later: a window inside an item asks this rather than judging by where the
+ * view stands.
+ */
+export const ThreadFollowing = createContext<(() => boolean) | null>(null);

@@ -22,7 +22,7 @@ import { AssistantItem, ErrorItem, StatusItem, UserItem, WarningItem } from "./i
 import { useAutoScroll } from "./use-auto-scroll";
 import { estimateItemHeight } from "./item-height";
 import { useItemWindow } from "./use-item-window";
-import { ThreadScroller } from "./thread-scroller";
+import { ThreadFollowing, ThreadScroller } from "./thread-scroller";
 import { InterruptedItem } from "../recovery/interrupted-item";
 import { FindBar } from "../find/find-bar";
 import { foldCase, matchPlace, occurrences, shownTexts, type FindMatch } from "../find/find-matches";
@@ -203,7 +203,13 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
   session.current = state.currentSession;
 
   const getSavedOffset = useCallback(() => readSavedOffset(session.current), []);
-  const { showJump, scrollToBottom, release } = useAutoScroll({ scrollerRef, contentRef, busy: state.busy, getSavedOffset, active });
+  const { showJump, scrollToBottom, release, isFollowing } = useAutoScroll({
+    scrollerRef,
+    contentRef,
+    busy: state.busy,
+    getSavedOffset,
+    active,
+  });
   useScrollMemory(scrollerRef, state.currentSession);
 
   const send = useCallback((text: string) => ops.send(text), [ops]);
@@ -331,6 +337,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
     <div className="thread" data-testid="thread" role="region" aria-label={t("a11y.thread")}>
       <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
         <ThreadScroller.Provider value={scrollerRef}>
+          <ThreadFollowing.Provider value={isFollowing}>
           <div ref={contentRef} className="thread-column">
             {activePlan && (
               <>
@@ -379,6 +386,7 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
             {/* While the agent is down the notice above the composer says what goes on. */}
             {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
           </div>
+          </ThreadFollowing.Provider>
         </ThreadScroller.Provider>
         {showJump && (
           <div className="thread-jump-dock">

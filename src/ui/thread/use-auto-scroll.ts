@@ -94,6 +94,8 @@ export interface AutoScroll {
   scrollToBottom: (smooth?: boolean) => void;
   /** The view is taken somewhere on the user's behalf (a jump to a turn, a found match): it stops following the bottom. */
   release: () => void;
+  /** Whether the view follows the bottom now (no gesture has taken it away). */
+  isFollowing: () => boolean;
 }
 
 export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, active = true }: AutoScrollOptions): AutoScroll {
@@ -312,5 +314,7 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     refreshJump();
   }, [active, scrollerRef, refreshJump]);
 
-  return { showJump, scrollToBottom, release };
+  const isFollowing = useCallback(() => pinned.current, []);
+
+  return { showJump, scrollToBottom, release, isFollowing };
 }

@@ -16,6 +16,12 @@ export interface ItemWindowOptions<T extends object> {
   overscanPx?: number;
   /** The space between two items until the list's own row gap is read (a list without one keeps this). */
   gap?: number;
+  /**
+   * Whether the view follows the scroller's bottom, when someone else keeps
+   * it there: the list then draws its end and holds no place, even while
+   * content that grew below has not yet been scrolled to.
+   */
+  following?: () => boolean;
 }
 
 export interface ItemWindow extends ItemRange {
@@ -52,6 +58,7 @@ export function useItemWindow<T extends object>({
   minItems,
   overscanPx = DEFAULT_OVERSCAN_PX,
   gap: initialGap = DEFAULT_GAP,
+  following,
 }: ItemWindowOptions<T>): ItemWindow {
   const windowed = items.length >= minItems;
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -70,6 +77,9 @@ export function useItemWindow<T extends object>({
   // Whether the list's first frame is behind it (overscan is drawn from then on).
   const settled = useRef(false);
   const latest = useRef({ items, estimate, overscanPx, windowed, drawn: { start: 0, end: 0 } });
+  const followingNow = useRef(following);
+  followingNow.current = following;
+  const followsBottom = useCallback((scroller: HTMLElement) => followingNow.current?.() || isAtBottom(scroller), []);
 
   const offsetsOf = useCallback((list: readonly T[], guess: (item: T) => number) => {
     const known = heights.current;
@@ -109,7 +119,7 @@ export function useItemWindow<T extends object>({
     if (!scroller || !list || !now.windowed) return;
     view.current = { top: scroller.scrollTop - listTop(scroller, list), height: scroller.clientHeight || UNMEASURED_HEIGHT };
     const offsets = offsetsOf(now.items, now.estimate);
-    atBottom.current = isAtBottom(scroller);
+    atBottom.current = followsBottom(scroller);
     if (atBottom.current || now.items.length === 0) anchor.current = null;
     else {
       const at = itemAt(offsets, view.current.top);
@@ -117,7 +127,7 @@ export function useItemWindow<T extends object>({
     }
     const next = itemRange(offsets, gap.current, view.current.top, view.current.height, settled.current ? now.overscanPx : 0);
     if (next.start !== now.drawn.start || next.end !== now.drawn.end) redraw();
-  }, [scrollerRef, listTop, offsetsOf]);
+  }, [scrollerRef, listTop, offsetsOf, followsBottom]);
 
   const elementOf = useCallback((item: T): HTMLElement | null => {
     for (const [el, it] of slots.current) if (it === item) return el;
@@ -130,9 +140,12 @@ export function useItemWindow<T extends object>({
     const held = anchor.current;
     const el = held ? elementOf(held.item) : null;
     if (!scroller || !held || !el) return;
+    // Noted before the view was taken to the bottom (by the user, or by a
+    // following that caught up): holding it would pull the view back up.
+    if (followingNow.current?.()) return follow();
     const drift = el.getBoundingClientRect().top - scroller.getBoundingClientRect().top - held.offset;
     if (Math.abs(drift) >= 1) scroller.scrollTop += drift;
-  }, [scrollerRef, elementOf]);
+  }, [scrollerRef, elementOf, follow]);
 
   // The view's scrolling draws what came into view, once per frame.
   useLayoutEffect(() => {
