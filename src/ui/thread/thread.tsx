@@ -338,54 +338,54 @@ export const Thread = memo(function Thread({ state, active, workspaceDir, slashC
       <div ref={scrollerRef} className="thread-scroller" data-testid="thread-scroller">
         <ThreadScroller.Provider value={scrollerRef}>
           <ThreadFollowing.Provider value={isFollowing}>
-          <div ref={contentRef} className="thread-column">
-            {activePlan && (
-              <>
-                <PlanBanner plan={activePlan} busy={state.busy} onCollapse={ops.dismissPlan} />
-                <ActivePlanTaskCard plan={activePlan} />
-              </>
-            )}
-            {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
-            {windowed ? (
-              <div
-                ref={win.listRef}
-                className="thread-window"
-                data-testid="thread-window"
-                style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
-              >
-                {keys.slice(win.start, win.end).map((key, n) => {
-                  const i = win.start + n;
-                  return (
-                    <div key={key} ref={win.slotRef(i)} className="thread-slot">
-                      {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops)}
-                    </div>
-                  );
-                })}
-              </div>
-            ) : (
-              keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops))
-            )}
-            {state.pendingPlans.map((p) => (
-              <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
-            ))}
-            {state.pendingCheckpoints.map((c) => (
-              <CheckpointApprovalCard key={`checkpoint-${c.id}`} checkpoint={c} onAnswer={ops.answerCheckpoint} />
-            ))}
-            {state.pendingRevisions.map((r) => (
-              <RevisionApprovalCard key={`revision-${r.id}`} revision={r} onAnswer={ops.answerRevision} />
-            ))}
-            {state.pendingConfirms.map((c) => (
-              <ConfirmApprovalCard key={`confirm-${c.id}`} confirm={c} onAnswer={ops.answerConfirm} />
-            ))}
-            {state.pendingPathAccess.map((p) => (
-              <PathAccessApprovalCard key={`path-${p.id}`} request={p} onAnswer={ops.answerPathAccess} />
-            ))}
-            {state.pendingChoices.map((c) => (
-              <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
-            ))}
-            {/* While the agent is down the notice above the composer says what goes on. */}
-            {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
-          </div>
+            <div ref={contentRef} className="thread-column">
+              {activePlan && (
+                <>
+                  <PlanBanner plan={activePlan} busy={state.busy} onCollapse={ops.dismissPlan} />
+                  <ActivePlanTaskCard plan={activePlan} />
+                </>
+              )}
+              {messages.length === 0 && <EmptyState workspaceDir={workspaceDir} slashCommands={slashCommands} send={send} />}
+              {windowed ? (
+                <div
+                  ref={win.listRef}
+                  className="thread-window"
+                  data-testid="thread-window"
+                  style={{ paddingTop: win.topPad, paddingBottom: win.bottomPad }}
+                >
+                  {keys.slice(win.start, win.end).map((key, n) => {
+                    const i = win.start + n;
+                    return (
+                      <div key={key} ref={win.slotRef(i)} className="thread-slot">
+                        {renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops)}
+                      </div>
+                    );
+                  })}
+                </div>
+              ) : (
+                keys.map((key, i) => renderItem(shown, i, key, showSystemEvents, state.pendingConfirms, canRetry, ops))
+              )}
+              {state.pendingPlans.map((p) => (
+                <PlanApprovalCard key={`plan-${p.id}`} plan={p} onAnswer={ops.answerPlan} />
+              ))}
+              {state.pendingCheckpoints.map((c) => (
+                <CheckpointApprovalCard key={`checkpoint-${c.id}`} checkpoint={c} onAnswer={ops.answerCheckpoint} />
+              ))}
+              {state.pendingRevisions.map((r) => (
+                <RevisionApprovalCard key={`revision-${r.id}`} revision={r} onAnswer={ops.answerRevision} />
+              ))}
+              {state.pendingConfirms.map((c) => (
+                <ConfirmApprovalCard key={`confirm-${c.id}`} confirm={c} onAnswer={ops.answerConfirm} />
+              ))}
+              {state.pendingPathAccess.map((p) => (
+                <PathAccessApprovalCard key={`path-${p.id}`} request={p} onAnswer={ops.answerPathAccess} />
+              ))}
+              {state.pendingChoices.map((c) => (
+                <ChoiceApprovalCard key={`choice-${c.id}`} choice={c} onAnswer={ops.answerChoice} />
+              ))}
+              {/* While the agent is down the notice above the composer says what goes on. */}
+              {!state.ready && !state.offline && <div className="thread-connecting">{t("app.connecting")}</div>}
+            </div>
           </ThreadFollowing.Provider>
         </ThreadScroller.Provider>
         {showJump && (
