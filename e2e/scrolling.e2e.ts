@@ -3,9 +3,12 @@
 // jump button, or a wheel turned back down to the end, brings the view back to
 // the newest text, which it then follows again. A long answer is drawn a
 // window of pages at a time while it streams, and the view keeps following.
+// An earlier long answer the view has left draws none of its pages.
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshot, waitFor, type App } from "./support";
+import { longRichAnswer } from "../agent-sim/src/replies.ts";
+import { SessionStore } from "../agent-sim/src/session-store.ts";
+import { inPage, screenshot, waitFor, type App } from "./support";
 import { composer, count, launchOnWorkspace, newChat, send, VISIBLE_TAB } from "./thread-driver";
 
 let app: App;
@@ -13,7 +16,16 @@ let app: App;
 beforeAll(async () => {
   // A slow stand-in, so that the long answer (~20 s) is still streaming while the test acts:
   // the end of a turn brings the newest text into view by itself.
-  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "60" }));
+  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "60" }, (home, workspace) => {
+    const answer = longRichAnswer(80_000);
+    new SessionStore(home.sim).createWith(workspace, TWO_ANSWERS, [
+      { kind: "meta", version: 1, workspace, createdAt: "2025-02-03T10:00:00.000Z", title: "Two long answers" },
+      { kind: "user", text: "the first long one" },
+      { kind: "assistant", turn: 1, segments: [{ kind: "text", text: answer }] },
+      { kind: "user", text: "the second long one" },
+      { kind: "assistant", turn: 2, segments: [{ kind: "text", text: answer }] },
+    ]);
+  }));
 });
 
 afterAll(async () => {
@@ -21,6 +33,7 @@ afterAll(async () => {
 });
 
 const JUMP = 'button[aria-label="Jump to bottom"]';
+const TWO_ANSWERS = "desktop-two-long-answers";
 
 interface Geometry {
   top: number;
@@ -37,8 +50,7 @@ function geometry(scroller: WebElement): Promise<Geometry> {
 
 const atBottom = (g: Geometry) => g.top + g.client >= g.height - 80;
 
-/** Starts the long answer in a fresh conversation; the thread's scroller once the answer outgrows it. */
-async function streamLongAnswer(): Promise<WebElement> {
+async function stopRunningTurn(): Promise<void> {
   if ((await count(app, '[data-testid="running-pill"]')) > 0) {
     await (await app.driver.findElement(By.css(`${VISIBLE_TAB} .main-head-stop`))).click();
     await waitFor(async () => (await count(app, '[data-testid="running-pill"]')) === 0, { what: "the turn to stop" });
@@ -47,6 +59,11 @@ async function streamLongAnswer(): Promise<WebElement> {
     await input.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
     await waitFor(async () => (await input.getAttribute("value")) === "", { what: "the given-back request to be cleared" });
   }
+}
+
+/** Starts the long answer in a fresh conversation; the thread's scroller once the answer outgrows it. */
+async function streamLongAnswer(): Promise<WebElement> {
+  await stopRunningTurn();
   if ((await count(app, '[data-testid="message"]')) > 0) await newChat(app);
   await send(app, "long");
   const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
@@ -167,6 +184,61 @@ describe("following a streaming answer", () => {
       await following(scroller);
     } catch (e) {
       await screenshot(app.driver, "scrolling-wheel-failed");
+      throw e;
+    }
+  });
+});
+
+/** The number of pages each answer of the visible thread has in the document. */
+function pagesPerAnswer(): Promise<number[]> {
+  return inPage<number[]>(
+    app.driver,
+    `(tab) => [...document.querySelectorAll(tab + ' [data-testid="message"][data-kind="assistant"] .md[data-windowed]')]
+       .map((md) => md.querySelectorAll(":scope > .md-page").length)`,
+    VISIBLE_TAB,
+  );
+}
+
+describe("an earlier long answer", () => {
+  it("draws none of its pages once the view has left it, and draws them again when scrolled back to", async () => {
+    try {
+      await stopRunningTurn();
+      await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, TWO_ANSWERS);
+      await waitFor(async () => (await pagesPerAnswer()).length === 2, { timeoutMs: 30_000, what: "both answers drawn a window at a time" });
+      const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
+      // Opened at its end: the second answer's last pages, nothing of the first.
+      await waitFor(
+        async () => {
+          const [first, second] = await pagesPerAnswer();
+          return atBottom(await geometry(scroller)) && first === 0 && second > 0;
+        },
+        { what: "only the second answer drawn at the end" },
+      );
+
+      const rect = await scroller.getRect();
+      await wheel({ x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) }, -10_000_000);
+      await waitFor(
+        async () => {
+          const [first, second] = await pagesPerAnswer();
+          return first > 0 && second === 0;
+        },
+        { what: "the first answer drawn once scrolled back to, the second let go" },
+      );
+      // What the view shows is the first answer's text, not blank padding.
+      const shown = await inPage<boolean>(
+        app.driver,
+        `(tab) => {
+           const scroller = document.querySelector(tab + ' [data-testid="thread-scroller"]');
+           const page = document.querySelector(tab + ' [data-testid="message"][data-kind="assistant"] .md > .md-page');
+           const view = scroller.getBoundingClientRect();
+           const box = page.getBoundingClientRect();
+           return box.top < view.bottom && box.bottom > view.top;
+         }`,
+        VISIBLE_TAB,
+      );
+      expect(shown).toBe(true);
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-earlier-answer-failed");
       throw e;
     }
   });

@@ -34,7 +34,11 @@ describe("item range", () => {
     ["the middle", 500, 200, 0, { start: 4, end: 6, topPad: 480, bottomPad: 480 }],
     ["with overscan", 500, 200, 130, { start: 3, end: 7, topPad: 360, bottomPad: 360 }],
     ["the end", 1100, 200, 0, { start: 9, end: 10, topPad: 1080, bottomPad: 0 }],
-    ["past the end", 5000, 200, 0, { start: 9, end: 10, topPad: 1080, bottomPad: 0 }],
+    // A list the view has left behind (an earlier answer far above) draws nothing, at its full height.
+    ["past the end", 5000, 200, 0, { start: 10, end: 10, topPad: 1180, bottomPad: 0 }],
+    ["past the end, overscan still reaching the last item", 1250, 200, 100, { start: 9, end: 10, topPad: 1080, bottomPad: 0 }],
+    ["before the start", -900, 200, 0, { start: 0, end: 0, topPad: 0, bottomPad: 1180 }],
+    ["before the start, overscan reaching the first item", -300, 200, 150, { start: 0, end: 1, topPad: 0, bottomPad: 1080 }],
   ])("%s", (_case, top, height, overscan, range) => {
     expect(itemRange(offsets, 20, top, height, overscan)).toEqual(range);
   });

@@ -52,10 +52,14 @@ export function itemRange(offsets: readonly number[], gap: number, top: number, 
   if (count <= 0) return { start: 0, end: 0, topPad: 0, bottomPad: 0 };
   const from = Math.max(0, top - overscan);
   const to = Math.max(from, top + height + overscan);
+  const total = offsets[count];
+  // A list wholly above or below the band (an earlier answer scrolled far
+  // away) draws nothing: its padding keeps its height.
+  if (top + height + overscan <= 0) return { start: 0, end: 0, topPad: 0, bottomPad: total };
+  if (from >= total) return { start: count, end: count, topPad: total, bottomPad: 0 };
   const start = Math.min(count - 1, firstEndingAfter(offsets, count, from));
   let end = start + 1;
   while (end < count && offsets[end] < to) end++;
-  const total = offsets[count];
   // Below the last drawn item: the gap after it, then the rest.
   const bottomPad = end < count ? total - offsets[end] + gap : 0;
   return { start, end, topPad: offsets[start], bottomPad };

@@ -117,9 +117,13 @@ export function useItemWindow<T extends object>({
     const list = listRef.current;
     const now = latest.current;
     if (!scroller || !list || !now.windowed) return;
-    view.current = { top: scroller.scrollTop - listTop(scroller, list), height: scroller.clientHeight || UNMEASURED_HEIGHT };
+    const top = listTop(scroller, list);
+    view.current = { top: scroller.scrollTop - top, height: scroller.clientHeight || UNMEASURED_HEIGHT };
     const offsets = offsetsOf(now.items, now.estimate);
-    atBottom.current = followsBottom(scroller);
+    // Only a list the scroller's content ends with follows its bottom: an earlier
+    // answer in a thread that follows its end lies far above the view.
+    const endsContent = top + list.offsetHeight >= scroller.scrollHeight - scroller.clientHeight;
+    atBottom.current = followsBottom(scroller) && endsContent;
     if (atBottom.current || now.items.length === 0) anchor.current = null;
     else {
       const at = itemAt(offsets, view.current.top);
