@@ -5,6 +5,8 @@ import { describe, expect, it, vi } from "vitest";
 import { blocksToDraw, Markdown } from "./markdown";
 import { blockCuts, CUT_AT_ONCE_CHARS, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
+import { drawBudget } from "./draw-budget";
+import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 
 /** Feeds `text` to the splitter in pieces of `size` characters, as a stream would. */
 function stream(text: string, size: number): BlockSplit {
@@ -201,6 +203,59 @@ describe("Markdown while streaming", () => {
   });
 });
 
+describe("a windowed answer falling behind a fast stream", () => {
+  // 200 paragraphs of about 500 characters: a few dozen pages.
+  const paragraphs = Array.from({ length: 200 }, (_, i) => `Paragraph ${i}: ${"words to weigh something ".repeat(19)}`);
+  const doc = paragraphs.join("\n\n") + "\n";
+  const upTo = (n: number) => doc.slice(0, doc.indexOf(`Paragraph ${n}:`));
+  /** The highest paragraph number in the document. */
+  const newest = (el: Element) => Math.max(...[...el.querySelectorAll("p")].map((p) => Number(/Paragraph (\d+)/.exec(p.textContent ?? "")?.[1] ?? -1)));
+
+  function drawBurst(following: boolean) {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const budget = drawBudget.chars;
+    try {
+      const scroller = { current: document.createElement("div") };
+      const wrap = (text: string) => (
+        <ThreadScroller.Provider value={scroller}>
+          <ThreadFollowing.Provider value={() => following}>
+            <Markdown text={text} windowPages />
+          </ThreadFollowing.Provider>
+        </ThreadScroller.Provider>
+      );
+      const view = render(wrap(upTo(60)));
+      act(() => frames.splice(0).forEach((cb) => cb(0)));
+      // The pace of this machine, as drawing the first part measured it, is set aside.
+      drawBudget.chars = 600;
+      act(() => view.rerender(wrap(doc)));
+      const afterBurst = newest(view.container);
+      let steps = 0;
+      while (frames.length > 0 && steps++ < 500) act(() => frames.splice(0).forEach((cb) => cb(0)));
+      const md = view.container.querySelector(".md")!;
+      return { afterBurst, windowed: md.hasAttribute("data-windowed"), drawing: md.hasAttribute("data-drawing"), end: newest(view.container) };
+    } finally {
+      drawBudget.chars = budget;
+      vi.unstubAllGlobals();
+    }
+  }
+
+  it("goes on from the newest page while the thread follows it", () => {
+    const { afterBurst, windowed, drawing, end } = drawBurst(true);
+    expect(windowed).toBe(true);
+    expect(afterBurst).toBeGreaterThan(180);
+    expect(drawing).toBe(false);
+    expect(end).toBe(199);
+  });
+
+  it("draws on from where it was while the reader is elsewhere", () => {
+    const { afterBurst, drawing } = drawBurst(false);
+    expect(afterBurst).toBeLessThan(100);
+    expect(drawing).toBe(false);
+  });
+});
+
 describe("blocksToDraw", () => {
   const blocks = ["aaaa", "bbbb", "cccc", "dddd"];
   it.each<[string, number | null, number, { count: number; length: number }]>([
@@ -211,6 +266,15 @@ describe("blocksToDraw", () => {
     ["a screen ending inside a block keeps the blocks before it", 6, 2, { count: 2, length: 8 }],
   ])("%s", (_, shownLength, budget, expected) => {
     expect(blocksToDraw(blocks, shownLength, budget)).toEqual(expected);
+  });
+
+  it.each<[string, number | null, number, number, { count: number; length: number }]>([
+    ["skipped blocks count as drawn, then one budget's worth more", 4, 4, 3, { count: 4, length: 16 }],
+    ["a skip behind what is shown changes nothing", 12, 4, 1, { count: 4, length: 16 }],
+    ["a skip to the last block draws it too", 0, 1, 3, { count: 4, length: 16 }],
+    ["a budget smaller than a block after the skip draws one block more", 0, 1, 2, { count: 3, length: 12 }],
+  ])("%s", (_, shownLength, budget, skipTo, expected) => {
+    expect(blocksToDraw(blocks, shownLength, budget, skipTo)).toEqual(expected);
   });
 });
 

@@ -39,5 +39,13 @@ export function frameBudget(timeBudget: number, backlog: number): number {
   return Math.max(timeBudget, Math.ceil(backlog / DRAIN_FRAMES));
 }
 
+/**
+ * A backlog the time budget would take more frames than this to draw is not
+ * drawn in order while the view follows a windowed answer: drawing goes on
+ * from the newest page, so the answer's end reaches the screen within about
+ * this many frames of the agent sending it.
+ */
+export const SKIP_BACKLOG_FRAMES = 10;
+
 /** The budget shared by every renderer in the page: they draw on the same machine. */
 export const drawBudget = { chars: DRAW_BUDGET_START };

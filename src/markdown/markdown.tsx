@@ -4,7 +4,8 @@ import { memo, useContext, useEffect, useLayoutEffect, useMemo, useReducer, useR
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 import { registerPageWindow } from "./page-window";
-import { drawBudget, frameBudget, nextDrawBudget } from "./draw-budget";
+import { closePages, lastPageStart, PAGE_CHARS } from "./pages";
+import { drawBudget, frameBudget, nextDrawBudget, SKIP_BACKLOG_FRAMES } from "./draw-budget";
 import { estimateTextHeight } from "../ui/thread/item-height";
 import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 import { useItemWindow } from "../ui/thread/use-item-window";
@@ -12,10 +13,6 @@ import "./markdown.css";
 
 export { WorkspaceProvider } from "./workspace";
 export { CodeView } from "./code/view";
-
-// Blocks are grouped in pages of this many, so a frame of a long answer
-// compares a few dozen pages instead of thousands of blocks.
-const PAGE = 64;
 
 /**
  * An answer of this many pages is drawn a window at a time, like a long
@@ -43,17 +40,19 @@ const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
  * drawing Markdown costs milliseconds per thousand characters, so a stream
  * faster than the page can draw (a burst of held-back output, a fast model)
  * is drawn over the following frames instead of in one frame that freezes
- * the window.
+ * the window. Blocks before `skipTo` count as drawn: pages the view will
+ * never stand on while it follows the end.
  */
 export function blocksToDraw(
   done: readonly string[],
   shownLength: number | null,
   budget = drawBudget.chars,
+  skipTo = 0,
 ): { count: number; length: number } {
   let count = 0;
   let length = 0;
   const limit = shownLength ?? Infinity;
-  while (count < done.length && length + done[count].length <= limit) length += done[count++].length;
+  while (count < done.length && (length + done[count].length <= limit || count < skipTo)) length += done[count++].length;
   const shown = length;
   while (count < done.length && length - shown < budget) length += done[count++].length;
   return { count, length };
@@ -66,7 +65,9 @@ export function blocksToDraw(
  */
 export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
+  // Closed pages of blocks, and how many blocks they hold.
   const full = useRef<(readonly string[])[]>([]);
+  const fullBlocks = useRef(0);
   // How much of the text the last render put on screen.
   const shownLength = useRef<number | null>(null);
   // Each frame of catching up is one more render of the same text.
@@ -74,23 +75,35 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   // What this render draws beyond what was on screen, and when it began: once
   // it is in the document, the pace of drawing on this machine.
   const catchUp = useRef({ chars: 0, since: 0 });
+  // Only inside the thread, whose scroller is the view the window follows.
+  const scroller = useContext(ThreadScroller);
+  const following = useContext(ThreadFollowing);
   const { pages, behind } = useMemo(() => {
     const next = splitBlocks(split.current, text);
     split.current = next;
-    const budget = frameBudget(drawBudget.chars, next.doneLength - (shownLength.current ?? next.doneLength));
-    const { count, length } = blocksToDraw(next.done, shownLength.current, budget);
+    const backlog = next.doneLength - (shownLength.current ?? next.doneLength);
+    const budget = frameBudget(drawBudget.chars, backlog);
     // Closed blocks only ever grow at the end, unless the split started over.
-    if (count < full.current.length * PAGE) full.current = [];
-    // A full page of closed blocks never changes again: keeping its array
-    // lets its memoised view be skipped.
-    while ((full.current.length + 1) * PAGE <= count) {
-      const start = full.current.length * PAGE;
-      full.current.push(next.done.slice(start, start + PAGE));
+    if (fullBlocks.current > 0 && next.done[fullBlocks.current - 1] !== full.current[full.current.length - 1].at(-1)) {
+      full.current = [];
+      fullBlocks.current = 0;
     }
+    // Falling behind a fast stream while the thread follows a windowed answer:
+    // the pages between what is drawn and the newest one would be drawn only
+    // to be scrolled past, so drawing goes on from the newest page.
+    const skipTo =
+      backlog > Math.max(2 * PAGE_CHARS, SKIP_BACKLOG_FRAMES * drawBudget.chars) && scroller && windowPages && following?.() && full.current.length + 1 >= WINDOW_MIN_PAGES
+        ? lastPageStart(next.done, fullBlocks.current)
+        : 0;
+    const { count, length } = blocksToDraw(next.done, shownLength.current, budget, skipTo);
+    // A closed page never changes again: keeping its array lets its memoised view be skipped.
+    fullBlocks.current = closePages(full.current, next.done, fullBlocks.current, count);
     const behind = count < next.done.length;
-    catchUp.current = { chars: length - (shownLength.current ?? 0), since: performance.now() };
+    let skipped = 0;
+    for (let i = 0; i < skipTo; i++) skipped += next.done[i].length;
+    catchUp.current = { chars: length - Math.max(shownLength.current ?? 0, skipped), since: performance.now() };
     shownLength.current = behind ? length : text.length;
-    const open = next.done.slice(full.current.length * PAGE, count);
+    const open = next.done.slice(fullBlocks.current, count);
     // The open tail follows the closed blocks once they are all drawn.
     if (!behind && next.blocks.length > next.done.length) open.push(next.blocks[next.blocks.length - 1]);
     return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind };
@@ -105,9 +118,6 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     const id = requestAnimationFrame(nextFrame);
     return () => cancelAnimationFrame(id);
   }, [behind, frame, text]);
-  // Only inside the thread, whose scroller is the view the window follows.
-  const scroller = useContext(ThreadScroller);
-  const following = useContext(ThreadFollowing);
   const win = useItemWindow({
     items: pages,
     estimate: estimatePage,
