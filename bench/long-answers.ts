@@ -14,7 +14,9 @@
 // window open).
 //
 // Environment: VELDRANE_BINARY (compare another build), ANSWERS (default 3),
-// BENCH_SETTLE_MS (default 5000; after New chat and closing, 20000).
+// BENCH_SETTLE_MS (default 5000; after New chat and closing, 20000), PAUSE_MS
+// (the agent's pause between deltas of 600 characters: 30 is about 20 KB/s;
+// unset, the answer comes as fast as the relay delivers it).
 import { writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
@@ -83,7 +85,9 @@ async function answerSettled(app: App, answers: number): Promise<void> {
   );
 }
 
-const { app } = await launchOnWorkspace({}, (home, workspace) =>
+// Paced like a model (600 characters per pause), or as fast as the relay delivers.
+const pace: Record<string, string> = process.env.PAUSE_MS ? { VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: process.env.PAUSE_MS } : {};
+const { app } = await launchOnWorkspace(pace, (home, workspace) =>
   writeFileSync(
     join(home.sim, "tabs.json"),
     JSON.stringify({ nextNumber: 3, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }, { id: "tab-2", workspaceDir: workspace }] }),
@@ -91,7 +95,7 @@ const { app } = await launchOnWorkspace({}, (home, workspace) =>
 );
 try {
   await app.driver.manage().setTimeouts({ script: 120_000 });
-  console.log(`${ANSWERS} answers of about 200 KB of Markdown in one conversation, the real app under Xvfb`);
+  console.log(`${ANSWERS} answers of about 200 KB of Markdown in one conversation, the real app under Xvfb, ${process.env.PAUSE_MS ? `600 characters every ${process.env.PAUSE_MS} ms` : "as fast as the relay delivers"}`);
   console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)}`);
   await measure(app, "start");
   for (let i = 1; i <= ANSWERS; i++) {
