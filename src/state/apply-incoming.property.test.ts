@@ -44,4 +44,27 @@ describe("model.final's usage from any agent", () => {
     expect(totals.cacheHitTokens).toBe(5);
     expect(totals.cacheMissTokens).toBe(0);
   });
+
+  it.each<[string, string, Record<string, number | null>]>([
+    [
+      "two counts whose sum passes the largest number stay finite",
+      `{"prompt_cache_hit_tokens":1e308,"prompt_cache_miss_tokens":1e308}`,
+      { totalPromptTokens: 1e308, cacheHitTokens: 1e308, cacheMissTokens: 1e308 },
+    ],
+    [
+      "negative counts count as not reported",
+      `{"prompt_cache_hit_tokens":-4.9896007738367995e+292,"prompt_cache_miss_tokens":-1.7976931348623153e+308,"completion_tokens":-3}`,
+      { totalPromptTokens: 0, cacheHitTokens: 0, cacheMissTokens: 0, totalCompletionTokens: 0, lastCallCacheHit: null },
+    ],
+  ])("%s", (_name, usage, expected) => {
+    expect(totalsOf(`{"type":"model.final","turn":1,"usage":${usage}}`)).toMatchObject(expected);
+  });
+
+  it("keeps a total that the next call would take past the largest number", () => {
+    const line = `{"type":"model.final","turn":1,"costUsd":1.5e308,"usage":{"prompt_tokens":1.5e308}}`;
+    const once = applyIncoming(createInitialState(), parseEventLine(line) as IncomingEvent);
+    const twice = applyIncoming(once, parseEventLine(line) as IncomingEvent).usage;
+    expect(twice.totalPromptTokens).toBe(1.5e308);
+    expect(twice.totalCostUsd).toBe(1.5e308);
+  });
 });

@@ -307,24 +307,21 @@ function sessionEmptyText(name: string, sizeBytes: number): string {
 
 function applyModelFinal(state: State, event: EventOf<"model.final">): State {
   const usage: ModelUsage = event.usage ?? {};
-  const hits = num(usage.prompt_cache_hit_tokens);
-  // A count that is not a finite number (JSON's 1e400 reads as Infinity) counts
-  // as not reported: one would keep the session's totals at Infinity or NaN.
-  const prompt = isFiniteNumber(usage.prompt_tokens)
-    ? usage.prompt_tokens
-    : hits + num(usage.prompt_cache_miss_tokens);
-  const misses = isFiniteNumber(usage.prompt_cache_miss_tokens)
-    ? usage.prompt_cache_miss_tokens
-    : Math.max(0, prompt - hits);
+  // A count that is not a finite number of at least 0 (JSON's 1e400 reads as
+  // Infinity) counts as not reported, and so does an addition that would pass
+  // the largest number: either would keep the session's totals at Infinity or NaN.
+  const hits = count(usage.prompt_cache_hit_tokens);
+  const prompt = isCount(usage.prompt_tokens) ? usage.prompt_tokens : addTo(hits, count(usage.prompt_cache_miss_tokens));
+  const misses = isCount(usage.prompt_cache_miss_tokens) ? usage.prompt_cache_miss_tokens : Math.max(0, prompt - hits);
   const reported = prompt > 0 || hits > 0 || misses > 0;
   const u = state.usage;
   const nextUsage: UsageStats = {
     ...u,
-    totalCostUsd: u.totalCostUsd + num(event.costUsd),
-    totalPromptTokens: u.totalPromptTokens + prompt,
-    totalCompletionTokens: u.totalCompletionTokens + num(usage.completion_tokens),
-    cacheHitTokens: u.cacheHitTokens + hits,
-    cacheMissTokens: u.cacheMissTokens + misses,
+    totalCostUsd: addTo(u.totalCostUsd, num(event.costUsd)),
+    totalPromptTokens: addTo(u.totalPromptTokens, prompt),
+    totalCompletionTokens: addTo(u.totalCompletionTokens, count(usage.completion_tokens)),
+    cacheHitTokens: addTo(u.cacheHitTokens, hits),
+    cacheMissTokens: addTo(u.cacheMissTokens, misses),
     lastCallCacheHit: reported ? hits : u.lastCallCacheHit,
     lastCallCacheMiss: reported ? misses : u.lastCallCacheMiss,
   };
@@ -338,6 +335,20 @@ function isFiniteNumber(value: unknown): value is number {
 
 function num(value: unknown): number {
   return isFiniteNumber(value) ? value : 0;
+}
+
+function isCount(value: unknown): value is number {
+  return isFiniteNumber(value) && value >= 0;
+}
+
+function count(value: unknown): number {
+  return isCount(value) ? value : 0;
+}
+
+/** `total + more`, or `total` where the sum would pass the largest number. */
+function addTo(total: number, more: number): number {
+  const sum = total + more;
+  return Number.isFinite(sum) ? sum : total;
 }
 
 function applySettings(state: State, event: EventOf<"$settings">): State {
