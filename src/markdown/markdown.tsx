@@ -91,10 +91,9 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     // Falling behind a fast stream while the thread follows a windowed answer:
     // the pages between what is drawn and the newest one would be drawn only
     // to be scrolled past, so drawing goes on from the newest page.
-    const skipTo =
-      backlog > Math.max(2 * PAGE_CHARS, SKIP_BACKLOG_FRAMES * drawBudget.chars) && scroller && windowPages && following?.() && full.current.length + 1 >= WINDOW_MIN_PAGES
-        ? lastPageStart(next.done, fullBlocks.current)
-        : 0;
+    const farBehind = backlog > Math.max(2 * PAGE_CHARS, SKIP_BACKLOG_FRAMES * drawBudget.chars);
+    const followedWindow = scroller !== null && windowPages && full.current.length + 1 >= WINDOW_MIN_PAGES && following?.() === true;
+    const skipTo = farBehind && followedWindow ? lastPageStart(next.done, fullBlocks.current) : 0;
     const { count, length } = blocksToDraw(next.done, shownLength.current, budget, skipTo);
     // A closed page never changes again: keeping its array lets its memoised view be skipped.
     fullBlocks.current = closePages(full.current, next.done, fullBlocks.current, count);
