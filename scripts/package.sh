@@ -21,7 +21,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 key="" pubkey="$ROOT/packaging/release-key.pub" base_url="" notes="" out="$ROOT/dist-packages"
-program="" version="" make_deb=1
+program="" given_program="" version="" make_deb=1
 while (($#)); do
   case "$1" in
     --key) key="$(realpath "$2")"; shift 2 ;;
@@ -29,7 +29,7 @@ while (($#)); do
     --base-url) base_url="$2"; shift 2 ;;
     --notes) notes="$2"; shift 2 ;;
     --out) out="$(realpath -m "$2")"; shift 2 ;;
-    --program) program="$(realpath "$2")"; shift 2 ;;
+    --program) program="$(realpath "$2")" given_program=1; shift 2 ;;
     --version) version="$2"; shift 2 ;;
     --no-deb) make_deb=0; shift ;;
     -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
@@ -68,13 +68,36 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# An install folder: the program (its web content is built in), the stand-in
-# agent beside it (it runs on the system's Node), the launcher and install.json.
+# What runs beside the program: the agent's keeper and the web extension (the
+# page's garbage collector). A release build always has them; a program given
+# with --program takes those found beside it.
+beside="$(dirname "$program")"
+keeper="$beside/veldrane-agent-keeper"
+web_extension="$beside/web-extensions/veldrane-page.so"
+for helper in "$keeper" "$web_extension"; do
+  if [ ! -f "$helper" ] && [ -z "$given_program" ]; then
+    echo "package.sh: $helper is missing from the release build" >&2
+    exit 1
+  fi
+done
+
+# An install folder: the program (its web content is built in) and its helpers,
+# the stand-in agent beside it (it runs on the system's Node), the launcher and install.json.
 make_install() {  # folder kind
   local folder="$1" kind="$2"
+  local strip_args=(--strip-unneeded --remove-section=.comment --remove-section=.note)
   install -d -m 0755 "$folder/bin/dist/cli"
-  strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$folder/bin/veldrane" "$program"
+  strip "${strip_args[@]}" -o "$folder/bin/veldrane" "$program"
   chmod 0755 "$folder/bin/veldrane"
+  if [ -f "$keeper" ]; then
+    strip "${strip_args[@]}" -o "$folder/bin/veldrane-agent-keeper" "$keeper"
+    chmod 0755 "$folder/bin/veldrane-agent-keeper"
+  fi
+  if [ -f "$web_extension" ]; then
+    install -d -m 0755 "$folder/bin/web-extensions"
+    strip "${strip_args[@]}" -o "$folder/bin/web-extensions/veldrane-page.so" "$web_extension"
+    chmod 0644 "$folder/bin/web-extensions/veldrane-page.so"
+  fi
   install -m 0644 agent-sim/dist/index.js "$folder/bin/dist/cli/index.js"
   install -m 0755 packaging/launcher.sh "$folder/veldrane"
   printf '{"product": "Veldrane", "version": "%s", "platform": "%s", "kind": "%s"}\n' \

@@ -1,4 +1,4 @@
-// The web view facility: read-only queries and the web inspector.
+// The web view facility: read-only queries, the web inspector, and a full collection of the page's garbage.
 import { invoke } from "./bridge";
 import type { Position, Size } from "./window";
 
@@ -6,3 +6,4 @@ export const list = () => invoke<{ label: string }[]>("webview.list");
 export const position = () => invoke<Position>("webview.position");
 export const size = () => invoke<Size>("webview.size");
 export const toggleInspector = () => invoke<null>("webview.toggleInspector");
+export const collectGarbage = () => invoke<null>("webview.collectGarbage");

@@ -23,6 +23,7 @@ import { totalPending, approvalSnapshotOf } from "./notifications";
 import { tabKeyCommand } from "./keys";
 import type { TabLayout } from "./layout";
 import { TabNotifier } from "./notifier";
+import { pageMemoryRelease, releaseDue, type MemoryRelease } from "./memory-release";
 import type { ComposerHandle, TabOperations } from "./operations";
 import { hostPlatform, type TabPlatform } from "./platform";
 import { createTabUiStore, type TabUiAction, type TabUiStore } from "./ui-state";
@@ -56,6 +57,8 @@ export interface TabControllerDeps {
   surfaces?: SurfaceStack;
   /** The stall limit in milliseconds; the stored setting by default. */
   stallLimitMs?: () => number;
+  /** Where the tab asks for the engine's garbage to be collected; the page's own by default. */
+  memory?: Pick<MemoryRelease, "request">;
 }
 
 /** The text segments of the last assistant item, joined by a blank line. */
@@ -91,6 +94,7 @@ export class TabController {
   private readonly jobs: JobsPoller;
   private readonly notifier: TabNotifier;
   private readonly stall: StallWatch;
+  private readonly memory: Pick<MemoryRelease, "request">;
 
   constructor(
     private readonly store: TabStore,
@@ -103,6 +107,7 @@ export class TabController {
     this.now = deps.now ?? Date.now;
     this.random = deps.random ?? Math.random;
     this.surfaces = deps.surfaces ?? windowSurfaces;
+    this.memory = deps.memory ?? pageMemoryRelease;
     this.jobs = new JobsPoller(() => this.command({ cmd: "jobs_list" }));
     this.notifier = new TabNotifier({
       platform: this.platform,
@@ -137,6 +142,8 @@ export class TabController {
       offDelivery();
       this.jobs.stop();
       this.stall.dispose();
+      // A closed tab's thread is all garbage now.
+      this.memory.request();
     };
   }
 
@@ -229,6 +236,7 @@ export class TabController {
     }
     this.notifier.evaluate(next);
     this.syncStall(next);
+    if (releaseDue(previous, next)) this.memory.request();
     // A new agent is ready for a tab whose agent ended: it is asked to continue
     // the tab's session before anything queued goes out.
     if (previous.offline && !next.offline && next.ready && next.currentSession !== undefined) {

@@ -9,6 +9,7 @@ import type { Action } from "../state";
 import { STALL_LIMIT_KEY } from "./stall-limit";
 import { flushPromises, installRuntimeTestHost, type RuntimeTestHost } from "../test-support/runtime-host";
 import { windowSurfaces } from "../ui/common/surface-stack";
+import type { TabControllerDeps } from "./controller";
 import type { TabOperations } from "./operations";
 import { useTabRuntime, type TabRuntimeInputs } from "./use-tab-runtime";
 
@@ -37,7 +38,12 @@ const SETTINGS: SettingsFields = {
 };
 const REVIEW_PR: SkillInfo = { name: "review-pr", description: "", scope: "project", runAs: "subagent", path: "/s" };
 
-function mount(tabId = "t1", focused = true, tabs: TabMeta[] = [{ id: tabId, workspaceDir: "/w/app" }]) {
+function mount(
+  tabId = "t1",
+  focused = true,
+  tabs: TabMeta[] = [{ id: tabId, workspaceDir: "/w/app" }],
+  deps: TabControllerDeps = {},
+) {
   let sink: ActionSink | null = null;
   const props: TabRuntimeInputs = {
     tabId,
@@ -53,7 +59,7 @@ function mount(tabId = "t1", focused = true, tabs: TabMeta[] = [{ id: tabId, wor
     focusedTabId: focused ? tabId : "",
     setFocusedTabId: vi.fn(),
   };
-  const view = renderHook((p: TabRuntimeInputs) => useTabRuntime(p, { permissionMark: mark }), { initialProps: props });
+  const view = renderHook((p: TabRuntimeInputs) => useTabRuntime(p, { permissionMark: mark, ...deps }), { initialProps: props });
   const emit = (event: Record<string, unknown>) =>
     act(() => sink!({ t: "incoming", event: { tabId, ...event } as IncomingEvent }));
   const deliver = (action: Action) => act(() => sink!(action));
@@ -838,5 +844,24 @@ describe("a turn that hears nothing", () => {
     emit({ type: "$turn_complete" });
     act(() => vi.advanceTimersByTime(10_000));
     expect(rt().ui.stalledSince).toBeNull();
+  });
+});
+
+describe("the engine's garbage", () => {
+  it("is given back when a turn ends, when New chat clears the thread and when the tab closes", () => {
+    const memory = { request: vi.fn() };
+    const tab = mount("t1", true, [{ id: "t1", workspaceDir: "/w/app" }], { memory });
+    tab.emit({ type: "$settings", ...SETTINGS });
+    tab.emit({ type: "$ready" });
+    act(() => tab.ops().send("explain"));
+    tab.emit({ type: "model.turn.started", turn: 1, model: "m" });
+    tab.emit({ type: "model.delta", turn: 1, channel: "content", text: "Because" });
+    expect(memory.request).not.toHaveBeenCalled();
+    tab.emit({ type: "$turn_complete" });
+    expect(memory.request).toHaveBeenCalledTimes(1);
+    act(() => tab.ops().newChat());
+    expect(memory.request).toHaveBeenCalledTimes(2);
+    tab.view.unmount();
+    expect(memory.request).toHaveBeenCalledTimes(3);
   });
 });

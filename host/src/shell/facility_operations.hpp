@@ -64,11 +64,12 @@ inline constexpr std::array kFacilityOperations = std::to_array<FacilityOperatio
     {"window.close", "{}", "null"},
     {"window.startDragging", "{}", "null"},
 
-    // web view: read-only queries and the inspector
+    // web view: read-only queries, the inspector, and a collection of the page's garbage
     {"webview.list", "{}", "[{label}]"},
     {"webview.position", "{}", "{x, y}"},
     {"webview.size", "{}", "{width, height}"},
     {"webview.toggleInspector", "{}", "null"},
+    {"webview.collectGarbage", "{}", "null"},
 
     // dialogs
     {"dialog.open", "{directory?, multiple?, title?, defaultPath?, filters?}", "string | string[] | null"},

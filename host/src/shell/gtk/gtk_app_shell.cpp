@@ -7,7 +7,9 @@
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/main_loop.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/web_extension/page_collector_message.hpp"
 #include "shell/gtk/web_sandbox.hpp"
+#include "platform/paths.hpp"
 #include "shell/rendering_path.hpp"
 #include "shell/window_config.hpp"
 
@@ -71,6 +73,11 @@ WebKitWebContext* GtkAppShell::create_web_context() {
   // Confined, the web process cannot reach the user's files or the session even if
   // something in the page went wrong. Only before the first web process starts.
   if (web_sandbox_usable()) webkit_web_context_set_sandbox_enabled(context, TRUE);
+  // Our web extension (the page's garbage collector) lives beside the program;
+  // without it the page only loses its collections.
+  if (auto folder = platform::executable_dir()) {
+    webkit_web_context_set_web_extensions_directory(context, (*folder / kWebExtensionsFolder).c_str());
+  }
   register_content_scheme(context, assets_);
   if (options_.automation) allow_automation(context, [this] { return view(); });
   return context;
