@@ -25,7 +25,8 @@ describe("releaseDue", () => {
     ["New chat clears the thread", at(thread), at([]), true],
     ["a compaction leaves fewer messages", at([...thread, user("and", 2)]), at([user("summary", 2)]), true],
     ["another session is loaded", at(thread), at([user("other", 1), answer("x", 1), user("y", 2)]), true],
-    ["a session is loaded into an empty thread", at([]), at(thread), false],
+    ["a session is loaded into an empty thread", at([]), at(thread), true],
+    ["the first message is sent", at([]), at([question]), false],
     ["nothing in the thread changed", at(thread), { ...at(thread), model: "m" }, false],
   ])("%s", (_, previous, next, due) => {
     expect(releaseDue(previous, next)).toBe(due);

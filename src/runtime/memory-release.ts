@@ -4,8 +4,9 @@
 // open block), and a cleared or replaced thread leaves its whole tree. The
 // engine sizes its heap for throughput and can hold that garbage for minutes,
 // hundreds of megabytes of it after a long answer. So when a turn ends, a
-// thread lets go of its messages or a tab closes, the page asks the host for
-// one full collection, once things have been quiet for a moment.
+// thread lets go of its messages, a session is loaded or a tab closes, the
+// page asks the host for one full collection, once things have been quiet for
+// a moment.
 
 import * as webview from "../host/webview";
 import type { State } from "../state";
@@ -20,9 +21,12 @@ export function releaseDue(previous: State, next: State): boolean {
   if (previous.busy && !next.busy) return true;
   const before = previous.messages;
   const after = next.messages;
-  if (before === after || before.length === 0) return false;
-  // Fewer messages (New chat, a compaction) or another conversation (a loaded session).
-  return after.length < before.length || after[0] !== before[0];
+  if (before === after) return false;
+  // Fewer messages: New chat, a compaction.
+  if (after.length < before.length) return true;
+  // Another conversation in this one's place, arrived whole: a loaded session
+  // (reading and drawing it leaves its own trail). A first message sent is not one.
+  return after[0] !== before[0] && (before.length > 0 || after.length > 1);
 }
 
 export interface MemoryReleaseDeps {
