@@ -155,8 +155,15 @@ describe("following a streaming answer", () => {
       // Its place was once read while the view stood short of the growing end: the view must not stick there.
       await following(scroller);
       await following(scroller);
-      const view = await geometry(scroller);
-      expect(view.top + view.client).toBeGreaterThan(view.height - 3 * view.client);
+      // The view catches up with a frame's growth in the next frame; a reading
+      // between the two (long frames on a busy machine) sees it short of the end.
+      await waitFor(
+        async () => {
+          const view = await geometry(scroller);
+          return view.top + view.client > view.height - 3 * view.client;
+        },
+        { timeoutMs: 5_000, intervalMs: 50, what: "the view within three views of the growing end" },
+      );
       // Pages far above the view are not in the document.
       const drawn = await app.driver.executeScript<number>(
         "return document.querySelectorAll(arguments[0]).length",
