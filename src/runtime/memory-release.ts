@@ -32,36 +32,29 @@ export function releaseDue(previous: State, next: State): boolean {
 export interface MemoryReleaseDeps {
   collect: () => Promise<unknown>;
   now: () => number;
-  setTimer: (run: () => void, ms: number) => unknown;
-  clearTimer: (timer: unknown) => void;
 }
 
 export class MemoryRelease {
-  private timer: unknown = undefined;
+  private timer: ReturnType<typeof setTimeout> | undefined;
   private lastAt = -Infinity;
 
   constructor(private readonly deps: MemoryReleaseDeps) {}
 
   /** Asks for a collection: after a quiet spell, and no sooner than the interval allows. */
   request(): void {
-    const { now, setTimer, clearTimer } = this.deps;
-    if (this.timer !== undefined) clearTimer(this.timer);
-    const at = Math.max(now() + RELEASE_QUIET_MS, this.lastAt + RELEASE_MIN_INTERVAL_MS);
-    this.timer = setTimer(() => this.run(), at - now());
+    clearTimeout(this.timer);
+    const now = this.deps.now();
+    const delay = Math.max(RELEASE_QUIET_MS, this.lastAt + RELEASE_MIN_INTERVAL_MS - now);
+    this.timer = setTimeout(this.run, delay);
   }
 
-  private run(): void {
+  private readonly run = (): void => {
     this.timer = undefined;
     this.lastAt = this.deps.now();
     // Outside the app's window (a test page) there is no host to ask; nothing is lost.
     this.deps.collect().catch(() => undefined);
-  }
+  };
 }
 
 /** The one the whole page shares: collections of every tab count against one interval. */
-export const pageMemoryRelease = new MemoryRelease({
-  collect: webview.collectGarbage,
-  now: () => Date.now(),
-  setTimer: (run, ms) => setTimeout(run, ms),
-  clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
-});
+export const pageMemoryRelease = new MemoryRelease({ collect: webview.collectGarbage, now: () => Date.now() });
