@@ -14,9 +14,9 @@ import { composer, count, launchOnWorkspace, newChat, send, VISIBLE_TAB } from "
 let app: App;
 
 beforeAll(async () => {
-  // A slow stand-in, so that the long answer (~20 s) is still streaming while the test acts:
-  // the end of a turn brings the newest text into view by itself.
-  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "60" }, (home, workspace) => {
+  // A slow stand-in, so that the long answer (~50 s) is still streaming while the test acts, however slow
+  // the machine: the end of a turn brings the newest text into view by itself.
+  ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "150" }, (home, workspace) => {
     const answer = longRichAnswer(80_000);
     new SessionStore(home.sim).createWith(workspace, TWO_ANSWERS, [
       { kind: "meta", version: 1, workspace, createdAt: "2025-02-03T10:00:00.000Z", title: "Two long answers" },
@@ -103,6 +103,8 @@ async function leftBehind(scroller: WebElement): Promise<void> {
   const left = await geometry(scroller);
   await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
   const later = await geometry(scroller);
+  // The end of the turn takes the view to the end by itself: what is asked here is only the growth's doing.
+  expect(await count(app, '[data-testid="running-pill"]'), "the answer still streaming").toBe(1);
   expect(later.top).toBe(left.top);
   expect(atBottom(later)).toBe(false);
 }
