@@ -4,23 +4,26 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
+# Each phase says when it starts, so a slow run shows where its time went.
+phase() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+trap 'phase "done"' EXIT
 "$ROOT/scripts/setup.sh"
 
-echo "== typecheck"
+phase "typecheck"
 npx tsc -p tsconfig.json --noEmit
 
-echo "== unit and view tests"
+phase "unit and view tests"
 npx vitest run
 
-echo "== host tests"
+phase "host tests"
 ctest --test-dir build --output-on-failure -j2
 
 # Replays every fuzz target's corpus (the crashes found so far among it) and
 # fuzzes each a few seconds.
-echo "== fuzz smoke"
+phase "fuzz smoke"
 "$ROOT/scripts/fuzz.sh" --smoke
 
 if compgen -G "e2e/*.e2e.ts" >/dev/null; then
-  echo "== end-to-end tests"
+  phase "end-to-end tests"
   "$ROOT/scripts/with-display.sh" npx vitest run -c vitest.e2e.config.ts
 fi
