@@ -11,6 +11,7 @@ export default defineConfig({
     // a key, a window-manager round trip); one retry tells that from a fault,
     // and vitest reports every retried test.
     retry: 1,
+    reporters: ["default", "./e2e/support/retried-reporter.ts"],
     testTimeout: 60000,
     hookTimeout: 60000,
   },
