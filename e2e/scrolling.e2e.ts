@@ -72,6 +72,11 @@ async function streamLongAnswer(): Promise<WebElement> {
   });
   // Following from the start: the view moves along with the growing answer.
   await following(scroller);
+  // Long enough to be drawn a window of pages at a time: the gestures below act on the answer as it stays.
+  await waitFor(async () => (await count(app, ".assistant-text .md[data-windowed]")) === 1, {
+    timeoutMs: 20_000,
+    what: "the streaming answer to be drawn a window at a time",
+  });
   expect(await count(app, '[data-testid="running-pill"]')).toBe(1);
   return scroller;
 }
@@ -88,6 +93,34 @@ async function following(scroller: WebElement): Promise<void> {
   );
 }
 
+interface TopOfView {
+  /** The opening of the text block at the view's top. */
+  text: string;
+  /** How far below the view's top that block begins. */
+  offset: number;
+}
+
+/**
+ * The text block at the top of the view, read at a point `at` px below the
+ * view's top (first: the first such point with a block). Blocks are drawn anew
+ * as pages close or the window of pages moves, so a block is known by its text.
+ */
+function topOfView(scroller: WebElement, at?: number): Promise<(TopOfView & { at: number }) | null> {
+  return app.driver.executeScript<(TopOfView & { at: number }) | null>(
+    `const [s, at] = arguments;
+     const view = s.getBoundingClientRect();
+     for (let y = at ?? 20; y < view.height; y += 20) {
+       const hit = document.elementFromPoint(view.left + view.width / 2, view.top + y);
+       const block = hit && s.contains(hit) ? hit.closest("p, li, h1, h2, h3, h4, pre, table") : null;
+       if (block) return { at: y, text: block.textContent.slice(0, 80), offset: block.getBoundingClientRect().top - view.top };
+       if (at !== null && at !== undefined) return null;
+     }
+     return null;`,
+    scroller,
+    at ?? null,
+  );
+}
+
 /** Waits until the answer has grown while the view stayed where it was (once the gesture's own smooth scroll is over). */
 async function leftBehind(scroller: WebElement): Promise<void> {
   let previous = -1;
@@ -101,11 +134,16 @@ async function leftBehind(scroller: WebElement): Promise<void> {
     { intervalMs: 250, what: "the view to come to rest" },
   );
   const left = await geometry(scroller);
+  const text = await topOfView(scroller);
+  expect(text, "a text block at the top of the view").not.toBeNull();
   await waitFor(async () => (await geometry(scroller)).height > left.height + 2_000, { what: "more of the answer" });
   const later = await geometry(scroller);
   // The end of the turn takes the view to the end by itself: what is asked here is only the growth's doing.
   expect(await count(app, '[data-testid="running-pill"]'), "the answer still streaming").toBe(1);
-  expect(later.top).toBe(left.top);
+  const textNow = await topOfView(scroller, text!.at);
+  expect(textNow?.text, "the text at the top of the view").toBe(text!.text);
+  expect(Math.abs(textNow!.offset - text!.offset), "how far the text at the top of the view moved").toBeLessThanOrEqual(1);
+  expect(Math.abs(later.top - left.top), "the view's offset, give or take what was drawn above it").toBeLessThan(200);
   expect(atBottom(later)).toBe(false);
 }
 

@@ -318,16 +318,18 @@ describe("following the bottom", () => {
     expect(jumpShown()).toBe(false);
   });
 
-  it("lets a wheel turned up win over growth measured in the same frame", () => {
+  it("follows growth in the frame that measured it, and a wheel turned up right after is not undone", () => {
     const { scroller, g } = mount();
-    // The content grows, and its frame is asked for before the wheel's.
+    // The growth is followed before the frame is drawn, with no frame of delay.
     g.scrollHeight += 300;
     act(() => resizeCallbacks.forEach((cb) => cb()));
+    expect(g.top).toBe(1800);
     fireEvent.wheel(scroller, { deltaY: -100 });
     g.top -= 200;
     fireEvent.scroll(scroller);
     runFrames();
-    expect(g.top).toBe(1300);
+    grow(g, 300);
+    expect(g.top).toBe(1600);
     expect(jumpShown()).toBe(true);
   });
 

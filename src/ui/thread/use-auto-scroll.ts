@@ -248,14 +248,15 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
 
   // Content growth, or the view shrinking under a notice or a taller
   // composer: follow the bottom at once (a smooth scroll would lag behind
-  // streamed text), or offer the jump button.
+  // streamed text), or offer the jump button. The observer reports after
+  // layout and before the paint, so the frame that grows the content is the
+  // frame that shows its end: on a slow machine a frame's growth (pages of a
+  // fast stream) never shows below the view first.
   useEffect(() => {
     const el = scrollerRef.current;
     const content = contentRef.current;
     if (!el || !content || typeof ResizeObserver === "undefined") return;
-    let frame = 0;
-    const onFrame = () => {
-      frame = 0;
+    const observer = new ResizeObserver(() => {
       // A wheel turned up or a scrollbar pulled up in this same frame must not be undone by following the growth.
       const pending = pendingGesture.current ?? dragGesture.current;
       if (pending && !pinnedAfterGesture(pinned.current, pending.intent, isAtBottom(el), el.scrollTop, pending.top)) {
@@ -263,17 +264,10 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       }
       if (pinned.current) el.scrollTop = el.scrollHeight;
       else refreshJump();
-    };
-    const observer = new ResizeObserver(() => {
-      if (frame) cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(onFrame);
     });
     observer.observe(content);
     observer.observe(el);
-    return () => {
-      observer.disconnect();
-      if (frame) cancelAnimationFrame(frame);
-    };
+    return () => observer.disconnect();
   }, [scrollerRef, contentRef, refreshJump]);
 
   // A turn starting or ending brings the newest content into view.
