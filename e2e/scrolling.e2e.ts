@@ -2,8 +2,9 @@
 // scrollbar up, or a wheel turned up, stops it and offers the jump button; the
 // jump button, or a wheel turned back down to the end, brings the view back to
 // the newest text, which it then follows again. A long answer is drawn a
-// window of pages at a time while it streams, and the view keeps following.
-// An earlier long answer the view has left draws none of its pages.
+// window of pages at a time while it streams, and the view keeps following;
+// a view left before that keeps its text in place when it happens. An earlier
+// long answer the view has left draws none of its pages.
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { longRichAnswer } from "../agent-sim/src/replies.ts";
@@ -94,35 +95,76 @@ async function following(scroller: WebElement): Promise<void> {
 }
 
 interface TopOfView {
-  /** The opening of the text block at the view's top. */
+  /** The opening of a text block at the view's top. */
   text: string;
   /** How far below the view's top that block begins. */
   offset: number;
 }
 
 /**
- * The text block at the top of the view, read at a point `at` px below the
- * view's top (first: the first such point with a block). Blocks are drawn anew
- * as pages close or the window of pages moves, so a block is known by its text.
+ * The text block at the top of the view: the first block found at a point
+ * 20, 40, ... px below the view's top.
  */
-function topOfView(scroller: WebElement, at?: number): Promise<(TopOfView & { at: number }) | null> {
-  return app.driver.executeScript<(TopOfView & { at: number }) | null>(
-    `const [s, at] = arguments;
+function topOfView(scroller: WebElement): Promise<TopOfView | null> {
+  return app.driver.executeScript<TopOfView | null>(
+    `const s = arguments[0];
      const view = s.getBoundingClientRect();
-     for (let y = at ?? 20; y < view.height; y += 20) {
+     for (let y = 20; y < view.height; y += 20) {
        const hit = document.elementFromPoint(view.left + view.width / 2, view.top + y);
-       const block = hit && s.contains(hit) ? hit.closest("p, li, h1, h2, h3, h4, pre, table") : null;
-       if (block) return { at: y, text: block.textContent.slice(0, 80), offset: block.getBoundingClientRect().top - view.top };
-       if (at !== null && at !== undefined) return null;
+       const block = hit && s.contains(hit) ? hit.closest(arguments[1]) : null;
+       if (block) return { text: block.textContent.slice(0, 80), offset: block.getBoundingClientRect().top - view.top };
      }
      return null;`,
     scroller,
-    at ?? null,
+    BLOCKS,
   );
 }
 
-/** Waits until the answer has grown while the view stayed where it was (once the gesture's own smooth scroll is over). */
-async function leftBehind(scroller: WebElement): Promise<void> {
+/**
+ * Where the block that was at the top of the view stands now, from the view's
+ * top (the nearest of the blocks with its text); null when none is drawn.
+ * Blocks are drawn anew as pages close or the window of pages moves, so a
+ * block is known by its text.
+ */
+function whereNow(scroller: WebElement, was: TopOfView): Promise<number | null> {
+  return app.driver.executeScript<number | null>(
+    `const [s, blocks, was] = arguments;
+     const top = s.getBoundingClientRect().top;
+     let best = null;
+     for (const block of s.querySelectorAll(blocks)) {
+       if (block.textContent.slice(0, 80) !== was.text) continue;
+       const offset = block.getBoundingClientRect().top - top;
+       if (best === null || Math.abs(offset - was.offset) < Math.abs(best - was.offset)) best = offset;
+     }
+     return best;`,
+    scroller,
+    BLOCKS,
+    was,
+  );
+}
+
+const BLOCKS = "p, li, h1, h2, h3, h4, pre, table";
+
+/**
+ * Watches the view for a move upwards: growth followed only ever moves it down,
+ * so such a move is a gesture's own. (The gesture's event comes first: on a busy
+ * machine the scrolling it asks for may begin frames later.)
+ */
+function watchForMoveUp(scroller: WebElement): Promise<void> {
+  return app.driver.executeScript(
+    `const s = arguments[0];
+     let last = s.scrollTop;
+     window.__movedUp = false;
+     s.addEventListener("scroll", () => { if (s.scrollTop < last) window.__movedUp = true; last = s.scrollTop; }, { passive: true });`,
+    scroller,
+  );
+}
+
+/** Waits until the view has moved up (see watchForMoveUp) and its smooth scroll is over. */
+async function cameToRest(scroller: WebElement): Promise<void> {
+  await waitFor(async () => (await app.driver.executeScript<boolean>("return window.__movedUp === true")) === true, {
+    what: "the view to move up",
+  });
   let previous = -1;
   await waitFor(
     async () => {
@@ -133,6 +175,11 @@ async function leftBehind(scroller: WebElement): Promise<void> {
     },
     { intervalMs: 250, what: "the view to come to rest" },
   );
+}
+
+/** Waits until the answer has grown while the view stayed where it was (once the gesture's own smooth scroll is over). */
+async function leftBehind(scroller: WebElement): Promise<void> {
+  await cameToRest(scroller);
   const left = await geometry(scroller);
   const text = await topOfView(scroller);
   expect(text, "a text block at the top of the view").not.toBeNull();
@@ -140,9 +187,9 @@ async function leftBehind(scroller: WebElement): Promise<void> {
   const later = await geometry(scroller);
   // The end of the turn takes the view to the end by itself: what is asked here is only the growth's doing.
   expect(await count(app, '[data-testid="running-pill"]'), "the answer still streaming").toBe(1);
-  const textNow = await topOfView(scroller, text!.at);
-  expect(textNow?.text, "the text at the top of the view").toBe(text!.text);
-  expect(Math.abs(textNow!.offset - text!.offset), "how far the text at the top of the view moved").toBeLessThanOrEqual(1);
+  const now = await whereNow(scroller, text!);
+  expect(now, "the text that was at the top of the view, drawn").not.toBeNull();
+  expect(Math.abs(now! - text!.offset), "how far the text at the top of the view moved").toBeLessThanOrEqual(1);
   expect(Math.abs(later.top - left.top), "the view's offset, give or take what was drawn above it").toBeLessThan(200);
   expect(atBottom(later)).toBe(false);
 }
@@ -163,6 +210,7 @@ describe("following a streaming answer", () => {
       const rect = await scroller.getRect();
       const x = Math.round(rect.x + rect.width - 2);
       const y = Math.round(rect.y + rect.height - 12);
+      await watchForMoveUp(scroller);
       await app.driver
         .actions()
         .move({ x, y, origin: Origin.VIEWPORT })
@@ -222,6 +270,7 @@ describe("following a streaming answer", () => {
       const scroller = await streamLongAnswer();
       const rect = await scroller.getRect();
       const over = { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
+      await watchForMoveUp(scroller);
       await wheel(over, -400);
       await waitFor(async () => (await count(app, JUMP)) === 1, { what: "the jump button" });
       await leftBehind(scroller);
@@ -287,6 +336,48 @@ describe("an earlier long answer", () => {
     } catch (e) {
       await screenshot(app.driver, "scrolling-earlier-answer-failed");
       throw e;
+    }
+  });
+});
+
+describe("an answer left while it streams", () => {
+  beforeAll(async () => {
+    // Slower still (400 characters a second): the view is left well before the answer is long enough to be
+    // drawn a window at a time, however slow the machine.
+    await app.close();
+    ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "1500" }));
+  });
+
+  it("keeps the text in view where it was when the answer comes to be drawn a window of pages at a time", async () => {
+    try {
+      await send(app, "long");
+      const scroller = await app.driver.findElement(By.css(`${VISIBLE_TAB} [data-testid="thread-scroller"]`));
+      await waitFor(async () => (await geometry(scroller)).height > (await geometry(scroller)).client + 400, {
+        timeoutMs: 20_000,
+        what: "the answer to outgrow the view",
+      });
+      const rect = await scroller.getRect();
+      await watchForMoveUp(scroller);
+      await wheel({ x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) }, -300);
+      await waitFor(async () => (await count(app, JUMP)) === 1, { what: "the jump button" });
+      await cameToRest(scroller);
+      const text = await topOfView(scroller);
+      expect(text, "a text block at the top of the view").not.toBeNull();
+      expect(await count(app, ".assistant-text .md[data-windowed]"), "the answer drawn whole when the view was left").toBe(0);
+
+      await waitFor(async () => (await count(app, ".assistant-text .md[data-windowed]")) === 1, {
+        timeoutMs: 45_000,
+        what: "the streaming answer to be drawn a window at a time",
+      });
+      const now = await whereNow(scroller, text!);
+      expect(now, "the text that was at the top of the view, drawn").not.toBeNull();
+      expect(Math.abs(now! - text!.offset), "how far the text at the top of the view moved").toBeLessThanOrEqual(1);
+      expect(await count(app, '[data-testid="running-pill"]'), "the answer still streaming").toBe(1);
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-left-while-streaming-failed");
+      throw e;
+    } finally {
+      await stopRunningTurn();
     }
   });
 });
