@@ -62,6 +62,8 @@ function beating(app: App): Promise<BeatingIndicator[]> {
        const before = els.map(look);
        await new Promise((r) => setTimeout(r, 450));
        return els.map((el, i) => {
+         // An indicator that left the page in between (its turn ended) has no style to compare.
+         if (!el.isConnected) return { target: "", changed: [] };
          const after = look(el);
          const changed = new Set();
          after.forEach((values, k) => values.forEach((v, j) => { if (v !== before[i][k][j]) changed.add(props[j]); }));
@@ -122,7 +124,8 @@ describe("animations of the real app", () => {
   });
 
   it("while an answer streams: busy indicators on composited properties only", async () => {
-    await send(app, "reasoning");
+    // A long answer (about 13 s here): a short turn can end between two looks at its indicators.
+    await send(app, "long");
     let during: BeatingIndicator[] = [];
     await waitFor(async () => (during = await beating(app)).length > 0, {
       timeoutMs: 20_000,
@@ -131,7 +134,7 @@ describe("animations of the real app", () => {
     onlyCompositedBeats(during);
     onlyComposited(await running(app));
     await waitFor(async () => (await beating(app)).length === 0, {
-      timeoutMs: 30_000,
+      timeoutMs: 60_000,
       what: "the busy indicators to stop after the turn",
     });
   });
