@@ -100,11 +100,19 @@ describe("a hostile answer in the real app", () => {
       await send(app, "hostile");
       await settledAnswer(app, "the hostile answer");
 
-      // Open the reasoning and tool cards, so their text is in the page too.
-      const closedHeads = await app.driver.findElements({
-        xpath: `(//*[@data-testid="tab-runtime" and not(@hidden)]//*[@data-kind="assistant"])[last()]//button[@aria-expanded="false"]`,
-      });
-      for (const head of closedHeads) await head.click();
+      // Open the reasoning and tool cards, so their text is in the page too. The answer may
+      // still be drawn again just after it settles (a head clicked then is gone): look again
+      // until every card is open.
+      await waitFor(
+        async () => {
+          const closedHeads = await app.driver.findElements({
+            xpath: `(//*[@data-testid="tab-runtime" and not(@hidden)]//*[@data-kind="assistant"])[last()]//button[@aria-expanded="false"]`,
+          });
+          for (const head of closedHeads) await head.click().catch(() => {});
+          return closedHeads.length === 0;
+        },
+        { what: "every card of the answer open" },
+      );
 
       // Poke everything the answer drew: hover and focus every element, click every link.
       await inPage(
