@@ -34,6 +34,8 @@ afterAll(async () => {
 });
 
 const JUMP = 'button[aria-label="Jump to bottom"]';
+/** The streaming answer, once it is drawn a window of pages at a time. */
+const WINDOWED_ANSWER = ".assistant-text .md[data-windowed]";
 const TWO_ANSWERS = "desktop-two-long-answers";
 
 interface Geometry {
@@ -74,7 +76,7 @@ async function streamLongAnswer(): Promise<WebElement> {
   // Following from the start: the view moves along with the growing answer.
   await following(scroller);
   // Long enough to be drawn a window of pages at a time: the gestures below act on the answer as it stays.
-  await waitFor(async () => (await count(app, ".assistant-text .md[data-windowed]")) === 1, {
+  await waitFor(async () => (await count(app, WINDOWED_ANSWER)) === 1, {
     timeoutMs: 20_000,
     what: "the streaming answer to be drawn a window at a time",
   });
@@ -155,7 +157,11 @@ function watchForMoveUp(scroller: WebElement): Promise<void> {
     `const s = arguments[0];
      let last = s.scrollTop;
      window.__movedUp = false;
-     s.addEventListener("scroll", () => { if (s.scrollTop < last) window.__movedUp = true; last = s.scrollTop; }, { passive: true });`,
+     // One watch at a time: the previous gesture's goes.
+     if (window.__moveUpWatch) window.__moveUpWatch.target.removeEventListener("scroll", window.__moveUpWatch.listener);
+     const listener = () => { if (s.scrollTop < last) window.__movedUp = true; last = s.scrollTop; };
+     window.__moveUpWatch = { target: s, listener };
+     s.addEventListener("scroll", listener, { passive: true });`,
     scroller,
   );
 }
@@ -234,17 +240,14 @@ describe("following a streaming answer", () => {
 
   it("keeps following once the answer is drawn a window of pages at a time", async () => {
     try {
+      // Drawn a window at a time by now (streamLongAnswer waits for it).
       const scroller = await streamLongAnswer();
-      const answer = ".assistant-text .md";
-      await waitFor(async () => (await count(app, `${answer}[data-windowed]`)) === 1, {
-        timeoutMs: 20_000,
-        what: "the streaming answer to be drawn a window at a time",
-      });
       // Its place was once read while the view stood short of the growing end: the view must not stick there.
       await following(scroller);
       await following(scroller);
-      // The view catches up with a frame's growth in the next frame; a reading
-      // between the two (long frames on a busy machine) sees it short of the end.
+      // The view catches up with growth in the frame that lays it out; a reading
+      // taken after the growth and before that frame (long frames on a busy
+      // machine) sees it short of the end.
       await waitFor(
         async () => {
           const view = await geometry(scroller);
@@ -255,7 +258,7 @@ describe("following a streaming answer", () => {
       // Pages far above the view are not in the document.
       const drawn = await app.driver.executeScript<number>(
         "return document.querySelectorAll(arguments[0]).length",
-        `${VISIBLE_TAB} ${answer} > .md-page`,
+        `${VISIBLE_TAB} ${WINDOWED_ANSWER} > .md-page`,
       );
       expect(drawn).toBeLessThan(6);
       expect(await count(app, JUMP)).toBe(0);
@@ -363,9 +366,9 @@ describe("an answer left while it streams", () => {
       await cameToRest(scroller);
       const text = await topOfView(scroller);
       expect(text, "a text block at the top of the view").not.toBeNull();
-      expect(await count(app, ".assistant-text .md[data-windowed]"), "the answer drawn whole when the view was left").toBe(0);
+      expect(await count(app, WINDOWED_ANSWER), "the answer drawn whole when the view was left").toBe(0);
 
-      await waitFor(async () => (await count(app, ".assistant-text .md[data-windowed]")) === 1, {
+      await waitFor(async () => (await count(app, WINDOWED_ANSWER)) === 1, {
         timeoutMs: 45_000,
         what: "the streaming answer to be drawn a window at a time",
       });
