@@ -384,3 +384,47 @@ describe("an answer left while it streams", () => {
     }
   });
 });
+
+describe("a page the window has left while the view follows the stream", () => {
+  beforeAll(async () => {
+    // The pace of a fast model (about 20 KB/s): a page fills in well under a second.
+    await app.close();
+    ({ app } = await launchOnWorkspace({ VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: "30", VELDRANE_RENDERING: "software" }));
+  });
+
+  it("is not drawn again", async () => {
+    try {
+      await send(app, "long");
+      await waitFor(async () => (await count(app, WINDOWED_ANSWER)) === 1, {
+        timeoutMs: 20_000,
+        what: "the streaming answer to be drawn a window at a time",
+      });
+      // Every page the window puts in, known by its opening text.
+      await inPage(
+        app.driver,
+        `(selector) => {
+           const seen = (window.__e2ePagesAdded = []);
+           window.__e2ePagesObserver = new MutationObserver((records) => {
+             for (const r of records) for (const n of r.addedNodes) if (n.classList?.contains("md-page")) seen.push(n.textContent.trim().slice(0, 80));
+           });
+           window.__e2ePagesObserver.observe(document.querySelector(selector), { childList: true });
+         }`,
+        `${VISIBLE_TAB} ${WINDOWED_ANSWER}`,
+      );
+      await waitFor(async () => (await inPage<number>(app.driver, `() => new Set(window.__e2ePagesAdded).size`)) >= 10, {
+        timeoutMs: 30_000,
+        what: "ten new pages of the answer drawn",
+      });
+      const added = await inPage<string[]>(app.driver, `() => { window.__e2ePagesObserver.disconnect(); return window.__e2ePagesAdded; }`);
+      expect(await count(app, JUMP), "the view following").toBe(0);
+      // A page put in again for a frame, at its estimated height, and taken out once
+      // measured: its blocks parsed and drawn again for nothing, frame after frame.
+      expect(added.length - new Set(added).size, `pages drawn again, in order: ${added.map((t) => t.slice(0, 20)).join(" | ")}`).toBe(0);
+    } catch (e) {
+      await screenshot(app.driver, "scrolling-page-drawn-again-failed");
+      throw e;
+    } finally {
+      await stopRunningTurn();
+    }
+  });
+});

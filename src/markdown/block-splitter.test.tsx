@@ -162,6 +162,27 @@ describe("Markdown while streaming", () => {
     expect(view.container.querySelectorAll(".md > .md-page").length).toBeGreaterThanOrEqual(2);
   });
 
+  it("keeps the blocks it drew when the page being written fills up", () => {
+    // 80 paragraphs: the first page closes at 64 blocks.
+    const doc = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} of the streamed answer.`).join("\n\n") + "\n";
+    const view = render(<Markdown text="" />);
+    let first: Element | null = null;
+    for (let end = 1; end <= doc.length + 200; end += 200) {
+      act(() => view.rerender(<Markdown text={doc.slice(0, end)} />));
+      first ??= view.container.querySelector(".md p");
+    }
+    expect(view.container.querySelectorAll(".md > .md-page:not([data-open])")).toHaveLength(1);
+    // The same element: drawn once, not again inside the page's new box.
+    expect(view.container.querySelector(".md p")).toBe(first);
+    expect(first!.textContent).toBe("Paragraph 0 of the streamed answer.");
+  });
+
+  it("draws a finished short text without page boxes", () => {
+    const view = render(<Markdown text={"# A\n\none\n\ntwo\n"} />);
+    expect(view.container.querySelector(".md-page")).toBeNull();
+    expect(normalize(view.container.querySelector(".md")!)).toBe("<h1>A</h1><p>one</p><p>two</p>");
+  });
+
   it("starts over when the text is replaced rather than extended", () => {
     const view = render(<Markdown text={"# A\n\none\n\ntwo\n\n"} />);
     act(() => view.rerender(<Markdown text={"# A\n\none\n\ntwo\n\nthree\n"} />));

@@ -2,7 +2,7 @@
 // delimiters normalised, GitHub extensions, hard line breaks, TeX math, the
 // URL filter, raw HTML as text, file pills, safe links, highlighted code and
 // images as links.
-import { memo } from "react";
+import { memo, type ReactElement } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import type { Element, ElementContent } from "hast";
 import { Image } from "lucide-react";
@@ -19,6 +19,7 @@ import rehypeMathSource from "./plugins/math-source";
 import { lazyModule, useLazyModule } from "../ui/common/lazy-module";
 import { SafeLink } from "./safe-link";
 import { safeUrl } from "./url-filter";
+import { cacheFor, RenderCache } from "./render-cache";
 
 // Defaults of note: GFM reads single and double tildes as
 // strikethrough; the math syntax reads single dollars as inline math. Raw HTML is
@@ -90,25 +91,42 @@ const COMPONENTS = {
   [FILE_PILL_TAG]: FilePillElement,
 } as Components;
 
-function Rendered({ text, rehype }: { text: string; rehype: PluggableList }) {
-  return (
-    <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={rehype} components={COMPONENTS} urlTransform={safeUrl}>
-      {text}
-    </ReactMarkdown>
-  );
+/** Finished blocks' renderings, per pipeline; a few pages' worth of text. */
+const KEPT = new WeakMap<PluggableList, RenderCache<ReactElement>>();
+export const KEPT_CHARS = 64_000;
+
+interface RenderedProps {
+  text: string;
+  rehype: PluggableList;
+  /** The text is final: its rendering may be kept and reused. */
+  keep: boolean;
+}
+
+function Rendered({ text, rehype, keep }: RenderedProps) {
+  const kept = keep ? cacheFor(KEPT, rehype, KEPT_CHARS) : null;
+  const hit = kept?.get(text);
+  if (hit !== undefined) return hit;
+  // The pipeline is a plain function of its options (no hooks): called here, its output can be kept.
+  const out = ReactMarkdown({ remarkPlugins: REMARK, rehypePlugins: rehype, components: COMPONENTS, urlTransform: safeUrl, children: text });
+  kept?.set(text, out);
+  return out;
 }
 
 /** A block that may hold math: drawn again, once, when the typesetter arrives. */
-function MathBlock({ text }: { text: string }) {
+function MathBlock({ text, keep }: { text: string; keep: boolean }) {
   const katex = useLazyModule(KATEX);
-  if (katex === null) return <Rendered text={text} rehype={REHYPE_MATH_SOURCE} />;
+  if (katex === null) return <Rendered text={text} rehype={REHYPE_MATH_SOURCE} keep={keep} />;
   rehypeWithKatex ??= [rehypeFilePills, katex];
-  return <Rendered text={text} rehype={rehypeWithKatex} />;
+  return <Rendered text={text} rehype={rehypeWithKatex} keep={keep} />;
 }
 
-/** Renders one Markdown source; the same source is rendered again only when the typesetter arrives. */
-export const MarkdownBlock = memo(function MarkdownBlock({ source }: { source: string }) {
+/**
+ * Renders one Markdown source; the same source is rendered again only when the
+ * typesetter arrives. `open`: the block is still being written (a streaming
+ * answer's last one), so its rendering is not worth keeping.
+ */
+export const MarkdownBlock = memo(function MarkdownBlock({ source, open = false }: { source: string; open?: boolean }) {
   const text = normalizeMathDelimiters(source);
   // Blocks without math never wait for the typesetter nor draw again for it.
-  return MAY_HOLD_MATH.test(text) ? <MathBlock text={text} /> : <Rendered text={text} rehype={REHYPE_PLAIN} />;
+  return MAY_HOLD_MATH.test(text) ? <MathBlock text={text} keep={!open} /> : <Rendered text={text} rehype={REHYPE_PLAIN} keep={!open} />;
 });

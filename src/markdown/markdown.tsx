@@ -29,8 +29,9 @@ function estimatePage(blocks: readonly string[]): number {
   return height;
 }
 
-const Page = memo(function Page({ blocks }: { blocks: readonly string[] }) {
-  return blocks.map((source, i) => <MarkdownBlock key={i} source={source} />);
+/** `openLast`: the page's last block is the text's open end, still being written. */
+const Page = memo(function Page({ blocks, openLast = false }: { blocks: readonly string[]; openLast?: boolean }) {
+  return blocks.map((source, i) => <MarkdownBlock key={i} source={source} open={openLast && i === blocks.length - 1} />);
 });
 
 /**
@@ -65,6 +66,8 @@ export function blocksToDraw(
  */
 export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
+  // The text changed at the last change of text: its open end is still being written.
+  const growing = useRef(false);
   // Closed pages of blocks, and how many blocks they hold.
   const full = useRef<(readonly string[])[]>([]);
   const fullBlocks = useRef(0);
@@ -78,7 +81,8 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   // Only inside the thread, whose scroller is the view the window follows.
   const scroller = useContext(ThreadScroller);
   const following = useContext(ThreadFollowing);
-  const { pages, behind } = useMemo(() => {
+  const { pages, behind, tailOpen } = useMemo(() => {
+    if (split.current?.text !== text) growing.current = split.current !== null;
     const next = splitBlocks(split.current, text);
     split.current = next;
     const backlog = next.doneLength - (shownLength.current ?? next.doneLength);
@@ -104,8 +108,9 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     shownLength.current = behind ? length : text.length;
     const open = next.done.slice(fullBlocks.current, count);
     // The open tail follows the closed blocks once they are all drawn.
-    if (!behind && next.blocks.length > next.done.length) open.push(next.blocks[next.blocks.length - 1]);
-    return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind };
+    const withTail = !behind && next.blocks.length > next.done.length;
+    if (withTail) open.push(next.blocks[next.blocks.length - 1]);
+    return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind, tailOpen: withTail && growing.current };
     // `frame` asks for the next step of catching up with the same text.
   }, [text, frame]);
   useLayoutEffect(() => {
@@ -149,18 +154,21 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   }, [listRef, scrollToIndex, noteView, win.windowed]);
   if (!win.windowed) {
     const fullPages = full.current.length;
+    // A text that grows, or already fills pages, has its open page in a box too: a page
+    // that fills up then keeps its view, rather than being drawn again inside a new box.
+    const boxOpenPage = growing.current || fullPages > 0;
     return (
       <div className="md" data-drawing={behind || undefined}>
-        {pages.map((blocks, i) =>
+        {pages.map((blocks, i) => {
+          const page = <Page key={i} blocks={blocks} openLast={tailOpen && i === pages.length - 1} />;
+          if (i >= fullPages && !boxOpenPage) return page;
           // A full page never changes again: out of view, the engine may skip it entirely.
-          i < fullPages ? (
-            <div className="md-page" key={i}>
-              <Page blocks={blocks} />
+          return (
+            <div className="md-page" data-open={i < fullPages ? undefined : ""} key={i}>
+              {page}
             </div>
-          ) : (
-            <Page key={i} blocks={blocks} />
-          ),
-        )}
+          );
+        })}
       </div>
     );
   }
@@ -174,7 +182,7 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     >
       {pages.slice(win.start, win.end).map((blocks, n) => (
         <div key={win.start + n} ref={win.slotRef(win.start + n)} className="md-page">
-          <Page blocks={blocks} />
+          <Page blocks={blocks} openLast={tailOpen && win.start + n === pages.length - 1} />
         </div>
       ))}
     </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ChatMessage } from "../../state";
 import { estimateItemHeight, estimateTextHeight } from "./item-height";
-import { itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
+import { carryHeights, itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
 
 describe("item offsets", () => {
   it.each<[number[], number, number[]]>([
@@ -108,5 +108,24 @@ describe("estimated heights", () => {
     const long: ChatMessage = { kind: "user", text: "word ".repeat(200), clientId: "c", turn: 1 };
     expect(estimateItemHeight(long)).toBeGreaterThan(estimateItemHeight(short));
     expect(estimateItemHeight({ ...long })).toBe(estimateItemHeight(long));
+  });
+});
+
+describe("heights carried to a newer version of an item", () => {
+  const [a, b, c, d] = [{ id: "a" }, { id: "b" }, { id: "c" }, { id: "d" }];
+  const a2 = { id: "a, grown" };
+  const c2 = { id: "c, grown" };
+  const c3 = { id: "c, grown again" };
+  it.each<[string, object[], object[], [object, number][], [object, number | undefined][]]>([
+    ["the last item grew: it stands at the old height", [a, b, c], [a, b, c2], [[c, 300]], [[c2, 300]]],
+    ["an item measured itself keeps its own height", [a, b, c], [a, b, c3], [[c, 300], [c3, 420]], [[c3, 420]]],
+    ["an item appended has nothing to carry", [a, b], [a, b, c], [[b, 80]], [[c, undefined]]],
+    ["the old item was never measured: nothing to carry", [a, b, c], [a, b, c2], [], [[c2, undefined]]],
+    ["several replaced at once, each from its own place", [a, b, c], [a2, b, c2, d], [[a, 10], [c, 30]], [[a2, 10], [c2, 30], [d, undefined]]],
+    ["a shorter list carries only where both have an item", [a, b, c], [a2], [[a, 10], [c, 30]], [[a2, 10]]],
+  ])("%s", (_, before, after, measured, expected) => {
+    const heights = new WeakMap<object, number>(measured);
+    carryHeights(before, after, heights);
+    for (const [item, height] of expected) expect(heights.get(item)).toBe(height);
   });
 });

@@ -64,3 +64,15 @@ export function itemRange(offsets: readonly number[], gap: number, top: number, 
   const bottomPad = end < count ? total - offsets[end] + gap : 0;
   return { start, end, topPad: offsets[start], bottomPad };
 }
+
+/** Gives each unmeasured item of `after` the measured height of the item it replaced at its place in `before`. */
+export function carryHeights<T extends object>(before: readonly T[], after: readonly T[], heights: WeakMap<T, number>): void {
+  if (before === after) return;
+  const shared = Math.min(before.length, after.length);
+  for (let i = 0; i < shared; i++) {
+    const now = after[i];
+    if (now === before[i] || heights.has(now)) continue;
+    const height = heights.get(before[i]);
+    if (height !== undefined) heights.set(now, height);
+  }
+}

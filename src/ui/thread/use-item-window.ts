@@ -4,7 +4,7 @@
 // moves by as much, so the text under the user's eyes stays where it was.
 import { useCallback, useLayoutEffect, useReducer, useRef, type RefObject } from "react";
 import { isAtBottom } from "./use-auto-scroll";
-import { itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
+import { carryHeights, itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
 
 export interface ItemWindowOptions<T extends object> {
   items: readonly T[];
@@ -95,6 +95,12 @@ export function useItemWindow<T extends object>({
   const fresh = items[0] !== first.current;
   first.current = items[0];
   if (fresh) settled.current = false;
+
+  // A newer version of an item (an answer growing, a page of one being written)
+  // stands at the height measured for the one it replaces until it is measured
+  // itself. At its estimate the window would draw other items for a frame, only
+  // to leave them again once it is measured: every frame of a stream.
+  if (!fresh) carryHeights(latest.current.items, items, heights.current);
 
   let range: ItemRange = { start: 0, end: items.length, topPad: 0, bottomPad: 0 };
   if (windowed) {
