@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DRAIN_FRAMES, DRAW_BUDGET_MAX, DRAW_BUDGET_MIN, DRAW_FRAME_MS, frameBudget, nextDrawBudget } from "./draw-budget";
+import { DRAIN_FRAMES, DRAW_BUDGET_MAX, DRAW_BUDGET_MIN, DRAW_FRAME_MS, frameBudget, nextDrawBudget, skipsToNewest } from "./draw-budget";
 
 describe("nextDrawBudget", () => {
   it.each<[string, number, number, number, number]>([
@@ -31,5 +31,20 @@ describe("frameBudget", () => {
     ["what is on screen past the closed blocks is no backlog", 1500, -300, 1500],
   ])("%s", (_, timeBudget, backlog, expected) => {
     expect(frameBudget(timeBudget, backlog)).toBe(expected);
+  });
+});
+
+describe("going on from the newest page", () => {
+  // PAGE_CHARS is 4,000: two pages are 8,000 characters, four are 16,000.
+  it.each<[string, number, number, boolean, boolean]>([
+    ["stopped, more than two pages and ten frames behind", 9_000, 800, true, true],
+    ["stopped, ten frames' worth is the larger bar", 9_000, 1_000, true, false],
+    ["stopped, under two pages", 7_900, 100, true, false],
+    ["arriving, the same backlog is drawn in order", 9_000, 800, false, false],
+    ["arriving, more than four pages and forty frames behind", 33_000, 800, false, true],
+    ["arriving, forty frames' worth is the larger bar", 33_000, 1_000, false, false],
+    ["arriving, under four pages", 15_900, 100, false, false],
+  ])("%s", (_, backlog, budget, quiet, skips) => {
+    expect(skipsToNewest(backlog, budget, quiet)).toBe(skips);
   });
 });

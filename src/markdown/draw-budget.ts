@@ -4,6 +4,8 @@
 // window on a slow core against a desktop with a GPU), so the budget follows
 // what drawing has actually cost on this machine.
 
+import { PAGE_CHARS } from "./pages";
+
 /** The time a frame of catching up may spend rendering newly closed blocks. */
 export const DRAW_FRAME_MS = 10;
 /** Bounds in characters: even a slow frame draws a little, and a burst is spread out. */
@@ -46,6 +48,26 @@ export function frameBudget(timeBudget: number, backlog: number): number {
  * this many frames of the agent sending it.
  */
 export const SKIP_BACKLOG_FRAMES = 10;
+/**
+ * The same while text is still arriving. Going on from the newest page draws
+ * the page above it whole in one frame (the view shows its end), so mid-stream
+ * it is worth that frame only when far behind; once the text stops, the end
+ * is what the reader waits for.
+ */
+export const SKIP_BACKLOG_FRAMES_STREAMING = 40;
+/** A text that has not grown for this long has stopped, or paused: its end is due on screen. */
+export const STREAM_QUIET_MS = 250;
+
+/**
+ * Whether drawing goes on from the newest page rather than in order, with
+ * `backlog` characters closed but not drawn at `budget` characters a frame.
+ * `quiet`: the text has stopped growing (see `STREAM_QUIET_MS`).
+ */
+export function skipsToNewest(backlog: number, budget: number, quiet: boolean): boolean {
+  return quiet
+    ? backlog > Math.max(2 * PAGE_CHARS, SKIP_BACKLOG_FRAMES * budget)
+    : backlog > Math.max(4 * PAGE_CHARS, SKIP_BACKLOG_FRAMES_STREAMING * budget);
+}
 
 /** The budget shared by every renderer in the page: they draw on the same machine. */
 export const drawBudget = { chars: DRAW_BUDGET_START };

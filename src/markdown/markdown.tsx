@@ -4,8 +4,8 @@ import { memo, useContext, useEffect, useLayoutEffect, useMemo, useReducer, useR
 import { splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 import { registerPageWindow } from "./page-window";
-import { closePages, lastPageStart, PAGE_CHARS } from "./pages";
-import { drawBudget, frameBudget, nextDrawBudget, SKIP_BACKLOG_FRAMES } from "./draw-budget";
+import { closePages, lastPageStart } from "./pages";
+import { drawBudget, frameBudget, nextDrawBudget, skipsToNewest, STREAM_QUIET_MS } from "./draw-budget";
 import { estimateTextHeight } from "../ui/thread/item-height";
 import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 import { useItemWindow } from "../ui/thread/use-item-window";
@@ -68,6 +68,8 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   const split = useRef<BlockSplit | null>(null);
   // The text changed at the last change of text: its open end is still being written.
   const growing = useRef(false);
+  // When the text last changed.
+  const grewAt = useRef(0);
   // Closed pages of blocks, and how many blocks they hold.
   const full = useRef<(readonly string[])[]>([]);
   const fullBlocks = useRef(0);
@@ -82,7 +84,10 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   const scroller = useContext(ThreadScroller);
   const following = useContext(ThreadFollowing);
   const { pages, behind, tailOpen } = useMemo(() => {
-    if (split.current?.text !== text) growing.current = split.current !== null;
+    if (split.current?.text !== text) {
+      growing.current = split.current !== null;
+      grewAt.current = performance.now();
+    }
     const next = splitBlocks(split.current, text);
     split.current = next;
     const backlog = next.doneLength - (shownLength.current ?? next.doneLength);
@@ -95,7 +100,8 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     // Falling behind a fast stream while the thread follows a windowed answer:
     // the pages between what is drawn and the newest one would be drawn only
     // to be scrolled past, so drawing goes on from the newest page.
-    const farBehind = backlog > Math.max(2 * PAGE_CHARS, SKIP_BACKLOG_FRAMES * drawBudget.chars);
+    const quiet = performance.now() - grewAt.current >= STREAM_QUIET_MS;
+    const farBehind = skipsToNewest(backlog, drawBudget.chars, quiet);
     const followedWindow = scroller !== null && windowPages && full.current.length + 1 >= WINDOW_MIN_PAGES && following?.() === true;
     const skipTo = farBehind && followedWindow ? lastPageStart(next.done, fullBlocks.current) : 0;
     const { count, length } = blocksToDraw(next.done, shownLength.current, budget, skipTo);
