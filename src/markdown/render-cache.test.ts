@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cacheFor, RenderCache } from "./render-cache";
+import { cacheFor, forgetRenderings, RenderCache } from "./render-cache";
 
 describe("kept renderings", () => {
   // Each step: set a text (its length is what it costs) or get one; then the texts still kept.
@@ -30,5 +30,16 @@ describe("kept renderings", () => {
     cacheFor(caches, plain, 100).set("$x$", "source");
     expect(cacheFor(caches, plain, 100).get("$x$")).toBe("source");
     expect(cacheFor(caches, withMath, 100).get("$x$")).toBeUndefined();
+  });
+});
+
+describe("letting every kept rendering go", () => {
+  it("empties every cache", () => {
+    const a = new RenderCache<string>(100);
+    const b = new RenderCache<string>(100);
+    a.set("one", "1");
+    b.set("two", "2");
+    forgetRenderings();
+    expect([a.get("one"), b.get("two"), a.size, b.size]).toEqual([undefined, undefined, 0, 0]);
   });
 });

@@ -6,12 +6,17 @@
 // in the frame that brings it back; its output, a tree of React elements that
 // depends only on the text and the pipeline, can be reused as it is.
 
+// Every cache, so a quiet moment can let them all go (see forgetRenderings).
+const everyCache = new Set<RenderCache<unknown>>();
+
 /** Least recently used first out, once the text held passes `maxChars`. */
 export class RenderCache<V> {
   private readonly entries = new Map<string, V>();
   private chars = 0;
 
-  constructor(private readonly maxChars: number) {}
+  constructor(private readonly maxChars: number) {
+    everyCache.add(this);
+  }
 
   get(text: string): V | undefined {
     const value = this.entries.get(text);
@@ -50,4 +55,13 @@ export function cacheFor<K extends object, V>(caches: WeakMap<K, RenderCache<V>>
   let cache = caches.get(key);
   if (cache === undefined) caches.set(key, (cache = new RenderCache<V>(maxChars)));
   return cache;
+}
+
+/**
+ * Lets every kept rendering go: when a turn has ended or a thread has been let
+ * go, before the engine is asked to collect. They are worth most while an
+ * answer streams; kept after it, they would hold its trees for nothing.
+ */
+export function forgetRenderings(): void {
+  for (const cache of everyCache) cache.clear();
 }

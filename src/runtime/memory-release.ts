@@ -9,6 +9,7 @@
 // a moment.
 
 import * as webview from "../host/webview";
+import { forgetRenderings } from "../markdown/render-cache";
 import type { State } from "../state";
 
 /** How long after the last request the collection waits: the end of a turn still draws. */
@@ -57,4 +58,11 @@ export class MemoryRelease {
 }
 
 /** The one the whole page shares: collections of every tab count against one interval. */
-export const pageMemoryRelease = new MemoryRelease({ collect: webview.collectGarbage, now: () => Date.now() });
+export const pageMemoryRelease = new MemoryRelease({
+  collect: () => {
+    // Kept renderings would hold the trees of what was drawn through the collection.
+    forgetRenderings();
+    return webview.collectGarbage();
+  },
+  now: () => Date.now(),
+});
