@@ -126,6 +126,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 /** The element's box changed: the observers watching it report, and their frame runs. */
@@ -304,18 +305,49 @@ describe("following the bottom", () => {
     expect(jumpShown()).toBe(false);
   });
 
-  it("follows again once a wheel turned towards the end lands at the bottom, though later than the next frame", () => {
+  it.each<[string, boolean, boolean]>([
+    ["lands a few frames later", false, true],
+    // A busy machine, or content growing under the smooth scroll: however late, it still pins.
+    ["lands seconds later, after frames of growth", true, true],
+  ])("follows again once a wheel turned towards the end %s", (_, lateAndGrowing) => {
     const { scroller, g } = mount();
     wheelTo(scroller, g, 400);
     fireEvent.wheel(scroller, { deltaY: 100 });
     runFrames();
     expect(jumpShown()).toBe(true);
-    // The engine's smooth scroll arrives a few frames later.
+    if (lateAndGrowing) {
+      const start = performance.now();
+      vi.spyOn(performance, "now").mockImplementation(() => start + 3_000);
+      for (let i = 0; i < 20; i++) {
+        g.top += 20;
+        fireEvent.scroll(scroller);
+        grow(g, 100);
+        runFrames();
+      }
+      expect(jumpShown()).toBe(true);
+    }
+    // The engine's smooth scroll arrives.
     g.top = g.scrollHeight - g.clientHeight;
     fireEvent.scroll(scroller);
     grow(g, 300);
     expect(g.top).toBe(g.scrollHeight - g.clientHeight);
     expect(jumpShown()).toBe(false);
+  });
+
+  it("does not follow again when the wheel turns up before the view lands at the bottom", () => {
+    const { scroller, g } = mount();
+    wheelTo(scroller, g, 400);
+    fireEvent.wheel(scroller, { deltaY: 100 });
+    runFrames();
+    fireEvent.wheel(scroller, { deltaY: -100 });
+    runFrames();
+    // Shrinking content pulls the view to the end: no gesture of the user's brought it there.
+    g.top = g.scrollHeight - g.clientHeight;
+    fireEvent.scroll(scroller);
+    const top = g.top;
+    grow(g, 300);
+    expect(g.top).toBe(top);
+    expect(jumpShown()).toBe(true);
   });
 
   it("follows growth in the frame that measured it, and a wheel turned up right after is not undone", () => {

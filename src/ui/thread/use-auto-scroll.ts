@@ -52,9 +52,6 @@ export function scrolledInside(target: EventTarget | null, scroller: HTMLElement
   return false;
 }
 
-/** After a gesture towards the end, this long its own (smooth) scrolling may still land at the bottom. */
-export const ARRIVAL_MS = 500;
-
 /**
  * Whether the view follows the bottom after a gesture (or a step of a drag)
  * that began with the view at `topAtStart`. Reaching the bottom pins; a view
@@ -103,6 +100,9 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
   const lastTop = useRef(0);
   // The user's gesture waiting to be measured, and where the view stood when it began.
   const pendingGesture = useRef<{ intent: GestureIntent; top: number } | null>(null);
+  // A wheel or key turned towards the end whose (smooth) scrolling may still land at the bottom:
+  // however late it lands (a busy machine, content growing under it), it pins then.
+  const arriving = useRef(false);
   // A drag of the scrollbar or of a selection under way, and where the view stood when it began.
   const dragGesture = useRef<{ intent: GestureIntent; top: number } | null>(null);
   const [showJump, setShowJump] = useState(false);
@@ -128,6 +128,7 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
 
   const release = useCallback(() => {
     pinned.current = false;
+    arriving.current = false;
     refreshJump();
   }, [refreshJump]);
 
@@ -155,18 +156,19 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       if (gestureFrame) cancelAnimationFrame(gestureFrame);
       gestureFrame = requestAnimationFrame(measure);
     };
-    let arrivalUntil = 0;
     // Wheels and keys say their direction at once, while the engine's smooth
     // scrolling may only start moving the view a few frames later: up leaves
-    // the bottom now; towards the end pins when the view gets there.
+    // the bottom now; towards the end pins when the view gets there, until
+    // another gesture says otherwise.
     const leaveBottom = (target: EventTarget | null) => {
       if (el.scrollTop <= 0 || scrolledInside(target, el, true)) return;
+      arriving.current = false;
       pinned.current = false;
       refreshJump();
     };
     const towardBottom = (target: EventTarget | null) => {
       if (scrolledInside(target, el, false)) return;
-      arrivalUntil = performance.now() + ARRIVAL_MS;
+      arriving.current = true;
       gesture("down");
     };
     const onWheel = (e: WheelEvent) => {
@@ -179,7 +181,10 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       if (intent === "up") leaveBottom(e.target);
       else if (intent === "down") towardBottom(e.target);
     };
-    const onTouchMove = () => gesture("by-position");
+    const onTouchMove = () => {
+      arriving.current = false;
+      gesture("by-position");
+    };
     const onDragScroll = () => {
       // A press on the content scrolls it only by dragging a selection past an edge.
       if (!drag || !(drag.onScrollbar || drag.moved)) return;
@@ -209,6 +214,7 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
       if (drag || e.button !== 0) return;
       // The (styled, never overlaid) scrollbar lies beyond the client area; a press on it lands on the scroller itself.
       const onScrollbar = e.target === el && e.offsetX >= el.clientWidth;
+      if (onScrollbar) arriving.current = false;
       drag = { top: el.scrollTop, onScrollbar, moved: false, x: e.clientX, y: e.clientY };
       if (onScrollbar) dragGesture.current = { intent: "by-position", top: drag.top };
       el.addEventListener("scroll", onDragScroll, { passive: true });
@@ -219,7 +225,8 @@ export function useAutoScroll({ scrollerRef, contentRef, busy, getSavedOffset, a
     const onScroll = () => {
       // A hidden scroller reports no size and no offset worth keeping.
       if (el.clientHeight > 0) lastTop.current = el.scrollTop;
-      if (!pinned.current && performance.now() < arrivalUntil && isAtBottom(el)) {
+      if (!pinned.current && arriving.current && isAtBottom(el)) {
+        arriving.current = false;
         pinned.current = true;
         refreshJump();
       }
