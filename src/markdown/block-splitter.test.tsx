@@ -3,7 +3,7 @@ import { act, render } from "@testing-library/react";
 import fc from "fast-check";
 import { describe, expect, it, vi } from "vitest";
 import { blocksToDraw, Markdown } from "./markdown";
-import { blockCuts, CUT_AT_ONCE_CHARS, splitBlocks, type BlockSplit } from "./block-splitter";
+import { blockCuts, CUT_AT_ONCE_CHARS, mayCutIn, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 import { drawBudget } from "./draw-budget";
 import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
@@ -132,6 +132,24 @@ describe("splitBlocks", () => {
       }),
       { numRuns: Number(process.env.SPLIT_RUNS ?? 60) },
     );
+  });
+});
+
+describe("new lines that may hold a cut", () => {
+  // "|" marks where the lines already looked at end; the text's last line is complete.
+  it.each<[string, string, boolean]>([
+    ["lines of a paragraph", "one\ntwo\n|three\nfour\n", false],
+    ["lines of a code block", "```ts\nconst a = 1;\n|const b = 2;\n", false],
+    ["a blank line among the new ones, a line after it", "one\n|\ntwo\n", true],
+    ["the last line looked at was blank", "one\n\n|two\n", true],
+    ["a blank line before the last one looked at counts for nothing new", "one\n\ntwo\n|three\n", false],
+    ["a blank line at the very end has no line after it yet", "one\n|two\n\n", false],
+    ["blank lines of spaces and carriage returns", "one\r\n|  \r\ntwo\r\n", true],
+    ["nothing looked at yet", "|\ntwo\n", true],
+  ])("%s", (_, marked, may) => {
+    const from = marked.indexOf("|");
+    const text = marked.replace("|", "");
+    expect(mayCutIn(text, from, text.length)).toBe(may);
   });
 });
 

@@ -106,6 +106,22 @@ function isIndentedCode(node: RootContent, text: string): boolean {
   return !/^[ \t]*(```|~~~)/.test(text.slice(text.lastIndexOf("\n", start - 1) + 1, start + 3));
 }
 
+// A blank line followed by a further line.
+const BLANK_THEN_LINE = /(?:^|\n)[ \t\r]*\n/;
+
+/**
+ * Whether the whole lines from `from` to `to` may start a block that a cut
+ * can be made at. Block structure is read line by line, and a cut is only
+ * ever made at a line that follows a blank one; so with no blank line among
+ * the new lines and the last one looked at before them, there is no new cut
+ * and no need to parse (a stream mostly grows inside a paragraph or a list).
+ */
+export function mayCutIn(text: string, from: number, to: number): boolean {
+  const lastLooked = from > 0 ? text.lastIndexOf("\n", from - 2) + 1 : 0;
+  // Up to the last line's end, not including it: a blank last line has no line after it yet.
+  return BLANK_THEN_LINE.test(text.slice(lastLooked, to - 1));
+}
+
 export interface BlockSplit {
   /** The source text the split was made for. */
   readonly text: string;
@@ -172,6 +188,7 @@ export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
   const lastBreak = text.lastIndexOf("\n");
   if (lastBreak < prev.checkedLength) return make(text, prev.done, prev.doneLength, prev.checkedLength);
   const checked = lastBreak + 1;
+  if (!mayCutIn(text, prev.checkedLength, checked)) return make(text, prev.done, prev.doneLength, checked);
   const tail = text.slice(prev.doneLength, checked);
   const cuts = blockCuts(tail);
   if (cuts.length === 0) return make(text, prev.done, prev.doneLength, checked);
