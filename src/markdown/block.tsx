@@ -93,7 +93,7 @@ const COMPONENTS = {
 
 /** Finished blocks' renderings, per pipeline; a few pages' worth of text. */
 const KEPT = new WeakMap<PluggableList, RenderCache<ReactElement>>();
-export const KEPT_CHARS = 64_000;
+const KEPT_CHARS = 64_000;
 
 interface RenderedProps {
   text: string;

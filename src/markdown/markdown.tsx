@@ -66,7 +66,8 @@ export function blocksToDraw(
  */
 export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
   const split = useRef<BlockSplit | null>(null);
-  // The text changed at the last change of text: its open end is still being written.
+  // Whether the text has changed since it was first drawn: its open end is being written
+  // (a text first seen whole, a finished answer, is not).
   const growing = useRef(false);
   // When the text last changed.
   const grewAt = useRef(0);
