@@ -116,6 +116,25 @@ function shotsOf(theme: string, size: string, lang: string): "all" | "window" | 
   return theme === "dark" ? "all" : "window";
 }
 
+/**
+ * The blur behind the settings dialog and the palette moves no box, but under
+ * WebDriver (where the window keeps compositing) every frame drawn behind it
+ * costs about half a second. It is drawn in the runs whose every surface is
+ * kept as a screenshot; the others check the same boxes without it.
+ */
+async function maskBlur(on: boolean): Promise<void> {
+  await app.driver.executeScript(
+    `let sheet = document.getElementById("e2e-no-mask-blur");
+     if (arguments[0]) { sheet?.remove(); return; }
+     if (sheet) return;
+     sheet = document.createElement("style");
+     sheet.id = "e2e-no-mask-blur";
+     sheet.textContent = "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }";
+     document.head.appendChild(sheet);`,
+    on,
+  );
+}
+
 /** One run of the sweep: every surface at one size, in one language and style. */
 class Run {
   readonly findings: string[] = [];
@@ -263,6 +282,7 @@ describe.each(STYLES)("%s style (%s)", (theme, style) => {
     it.each(SIZES)("%s (%i × %i)", async (size: Size[0], width: number, height: number) => {
       const name = `${theme}-${lang}-${size}`;
       const run = new Run(name, shotsOf(theme, size, lang), undefined, size === "narrow" && lang !== "zh-CN");
+      await maskBlur(shotsOf(theme, size, lang) === "all");
       await windowSize(app, width, height);
       try {
         await sweep(run);
