@@ -96,14 +96,13 @@ export function useItemWindow<T extends object>({
   first.current = items[0];
   if (fresh) settled.current = false;
 
-  // A newer version of an item (an answer growing, a page of one being written)
-  // stands at the height measured for the one it replaces until it is measured
-  // itself. At its estimate the window would draw other items for a frame, only
-  // to leave them again once it is measured: every frame of a stream.
-  if (!fresh) carryHeights(latest.current.items, items, heights.current);
-
   let range: ItemRange = { start: 0, end: items.length, topPad: 0, bottomPad: 0 };
   if (windowed) {
+    // A newer version of an item (an answer growing, a page of one being written)
+    // stands at the height measured for the one it replaces until it is measured
+    // itself. At its estimate the window would draw other items for a frame, only
+    // to leave them again once it is measured: every frame of a stream.
+    if (!fresh) carryHeights(latest.current.items, items, heights.current);
     const offsets = offsetsOf(items, estimate);
     const total = offsets[offsets.length - 1];
     // A view that follows the bottom stays there: draw the end, not where the view stood before the items changed.
