@@ -10,6 +10,7 @@ import { initAppearance } from "./appearance/theme";
 import { watchVisibility } from "./appearance/motion";
 import { watchBeat } from "./appearance/beat";
 import { App } from "./App";
+import { scheduleWarmUp } from "./markdown/warm-up";
 import type { RootController } from "./root/controller";
 
 export function showFirstView(controller: RootController): void {
@@ -23,4 +24,5 @@ export function showFirstView(controller: RootController): void {
       <App controller={controller} />
     </StrictMode>,
   );
+  scheduleWarmUp();
 }

@@ -112,6 +112,11 @@ function Rendered({ text, rehype, keep }: RenderedProps) {
   return out;
 }
 
+/** Runs the plain pipeline over `text` and drops the result (see warm-up.ts). */
+export function renderDiscarded(text: string): void {
+  ReactMarkdown({ remarkPlugins: REMARK, rehypePlugins: REHYPE_PLAIN, components: COMPONENTS, urlTransform: safeUrl, children: text });
+}
+
 /** A block that may hold math: drawn again, once, when the typesetter arrives. */
 function MathBlock({ text, keep }: { text: string; keep: boolean }) {
   const katex = useLazyModule(KATEX);

@@ -32,6 +32,12 @@ describe("frameBudget", () => {
   ])("%s", (_, timeBudget, backlog, expected) => {
     expect(frameBudget(timeBudget, backlog)).toBe(expected);
   });
+
+  it("keeps to the time budget while the view follows a text still arriving, however far behind", () => {
+    // Catching up there would only draw text that scrolls past; the jump to the newest page drains it.
+    expect(frameBudget(1500, 120_000, true)).toBe(1500);
+    expect(frameBudget(1500, 0, true)).toBe(1500);
+  });
 });
 
 describe("going on from the newest page", () => {

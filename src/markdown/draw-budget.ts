@@ -36,8 +36,14 @@ export const DRAIN_FRAMES = 24;
  * not yet drawn (`backlog`, characters) would otherwise fall further behind
  * a stream than a second or so. Frames then cost more, but the answer keeps
  * up with the agent instead of finishing long after it.
+ *
+ * `followingStream`: the view follows the end of a long text that is still
+ * arriving. There a backlog is not worth dearer frames: the text drawn to
+ * catch up would only scroll past, and once far behind, drawing goes on from
+ * the newest page (`skipsToNewest`), so the time budget holds.
  */
-export function frameBudget(timeBudget: number, backlog: number): number {
+export function frameBudget(timeBudget: number, backlog: number, followingStream = false): number {
+  if (followingStream) return timeBudget;
   return Math.max(timeBudget, Math.ceil(backlog / DRAIN_FRAMES));
 }
 

@@ -92,7 +92,10 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     const next = splitBlocks(split.current, text);
     split.current = next;
     const backlog = next.doneLength - (shownLength.current ?? next.doneLength);
-    const budget = frameBudget(drawBudget.chars, backlog);
+    const quiet = performance.now() - grewAt.current >= STREAM_QUIET_MS;
+    // The thread follows this text's end, and the text may be drawn a window at a time.
+    const followsEnd = scroller !== null && windowPages && following?.() === true;
+    const budget = frameBudget(drawBudget.chars, backlog, followsEnd && !quiet);
     // Closed blocks only ever grow at the end, unless the split started over.
     if (fullBlocks.current > 0 && next.done[fullBlocks.current - 1] !== full.current[full.current.length - 1].at(-1)) {
       full.current = [];
@@ -101,9 +104,8 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     // Falling behind a fast stream while the thread follows a windowed answer:
     // the pages between what is drawn and the newest one would be drawn only
     // to be scrolled past, so drawing goes on from the newest page.
-    const quiet = performance.now() - grewAt.current >= STREAM_QUIET_MS;
     const farBehind = skipsToNewest(backlog, drawBudget.chars, quiet);
-    const followedWindow = scroller !== null && windowPages && full.current.length + 1 >= WINDOW_MIN_PAGES && following?.() === true;
+    const followedWindow = followsEnd && full.current.length + 1 >= WINDOW_MIN_PAGES;
     const skipTo = farBehind && followedWindow ? lastPageStart(next.done, fullBlocks.current) : 0;
     const { count, length } = blocksToDraw(next.done, shownLength.current, budget, skipTo);
     // A closed page never changes again: keeping its array lets its memoised view be skipped.
