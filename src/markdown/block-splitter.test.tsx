@@ -3,17 +3,24 @@ import { act, render } from "@testing-library/react";
 import fc from "fast-check";
 import { describe, expect, it, vi } from "vitest";
 import { blocksToDraw, Markdown } from "./markdown";
-import { blockCuts, CUT_AT_ONCE_CHARS, mayCutIn, splitBlocks, type BlockSplit } from "./block-splitter";
+import { blockCuts, CUT_AT_ONCE_CHARS, mayCutIn, PARSE_TAIL_CHARS, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
+import { lineCuts } from "./line-cuts";
 import { drawBudget } from "./draw-budget";
 import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 
-/** Feeds `text` to the splitter in pieces of `size` characters, as a stream would. */
-function stream(text: string, size: number): BlockSplit {
-  let split: BlockSplit | null = splitBlocks(null, "");
-  for (let end = size; end < text.length + size; end += size) split = splitBlocks(split, text.slice(0, end));
+/**
+ * Feeds `text` to the splitter in pieces of `size` characters, as a stream
+ * would. `parseTailChars` 0: the parser cuts wherever the lines prove no cut.
+ */
+function stream(text: string, size: number, parseTailChars = PARSE_TAIL_CHARS): BlockSplit {
+  let split: BlockSplit | null = splitBlocks(null, "", parseTailChars);
+  for (let end = size; end < text.length + size; end += size) split = splitBlocks(split, text.slice(0, end), parseTailChars);
   return split!;
 }
+
+// Both ways of finding cuts: the lines first, and the parser only for a long tail; or the parser whenever the lines prove none.
+const PARSE_SETTINGS = [PARSE_TAIL_CHARS, 0];
 
 // Whitespace between block elements differs between one render and several.
 const html = (blocks: readonly string[]) =>
@@ -47,18 +54,41 @@ const DOCUMENTS: Array<[string, string, boolean]> = [
   ["a reference definition in a list item", "- [a]: https://a.example\n\nuse [a]", false],
 ];
 
+// Lines that make the parser read its neighbours differently.
+const SNIPPETS = [
+  "", "", "text", "more *em* text", "- item", "  - nested", "* star", "1. one", "2) two", "    indented",
+  "```", "```js", "~~~", "$$", "a = b", "| a | b |", "|---|---|", "| 1 | 2 |", "> quote", "# head", "===",
+  "---", "<!--", "-->", "<div>", "[^1]: note", "[l]: https://l.example", "see [l] and [^1]", "\\[ x \\]",
+  "4", "4.", "10. ten", "   ```", "  more", "1.", "-", "  ", "\tcode", "| x", "b | c", "Term", "***", "$x$ and `y`",
+  "> - q", "<script>", "</script>", "~~~~", "$$ y $$", "- [ ] task",
+  "\\(a\\) `\\[x\\]`", "  ```", "- ```", "\\[", "\\]",
+  "[e\\]]: /e", "[two", "  lines]: /t", "see [e\\]] and [two lines]",
+];
+
 describe("splitBlocks", () => {
   it.each(DOCUMENTS)("renders %s exactly as a whole render", (_label, doc, splits) => {
     for (const text of [doc, doc + "\n"]) {
       const whole = html([text]);
       for (const size of [1, 3, 17, 64]) {
-        const split = stream(text, size);
-        expect(split.blocks.join("")).toBe(text);
-        expect(html(split.blocks)).toBe(whole);
+        for (const parse of PARSE_SETTINGS) {
+          const split = stream(text, size, parse);
+          expect(split.blocks.join("")).toBe(text);
+          expect(html(split.blocks)).toBe(whole);
+        }
       }
     }
     // Blocks are cut once the line after them is complete.
-    expect(stream(doc + "\n", 5).blocks.length > 1).toBe(splits);
+    expect(stream(doc + "\n", 5, 0).blocks.length > 1).toBe(splits);
+  });
+
+  it("leaves a short tail whose lines prove no cut open, and has the parser cut it once it is long", () => {
+    // Each item may go on the list before it (a loose list), so only the parser can tell.
+    const lists = (n: number) => Array.from({ length: n }, (_, i) => (i % 2 ? `- item ${i}` : `${i}. item ${i}`)).join("\n\n") + "\n\n";
+    expect(stream(lists(4), 7).blocks).toHaveLength(1);
+    const long = lists(400);
+    const split = stream(long, 7);
+    expect(split.blocks.length).toBeGreaterThan(200);
+    expect(html(split.blocks)).toBe(html([long]));
   });
 
   // Definitions the splitter must see although no single changed line shows
@@ -111,22 +141,13 @@ describe("splitBlocks", () => {
     expect(blockCuts(text)).toEqual(cuts);
   });
 
-  const SNIPPETS = [
-    "", "", "text", "more *em* text", "- item", "  - nested", "* star", "1. one", "2) two", "    indented",
-    "```", "```js", "~~~", "$$", "a = b", "| a | b |", "|---|---|", "| 1 | 2 |", "> quote", "# head", "===",
-    "---", "<!--", "-->", "<div>", "[^1]: note", "[l]: https://l.example", "see [l] and [^1]", "\\[ x \\]",
-    "4", "4.", "10. ten", "   ```", "  more", "1.", "-", "  ", "\tcode", "| x", "b | c", "Term", "***", "$x$ and `y`",
-    "> - q", "<script>", "</script>", "~~~~", "$$ y $$", "- [ ] task",
-    "\\(a\\) `\\[x\\]`", "  ```", "- ```", "\\[", "\\]",
-    "[e\\]]: /e", "[two", "  lines]: /t", "see [e\\]] and [two lines]",
-  ];
 
   // SPLIT_RUNS=5000 searches much harder (a few minutes).
   it("matches a whole render for arbitrary mixes of tricky lines", { timeout: process.env.SPLIT_RUNS ? 3_600_000 : 60_000 }, () => {
     fc.assert(
-      fc.property(fc.array(fc.constantFrom(...SNIPPETS), { maxLength: 24 }), fc.integer({ min: 1, max: 40 }), (lines, size) => {
+      fc.property(fc.array(fc.constantFrom(...SNIPPETS), { maxLength: 24 }), fc.integer({ min: 1, max: 40 }), fc.constantFrom(...PARSE_SETTINGS), (lines, size, parse) => {
         const doc = lines.join("\n");
-        const split = stream(doc, size);
+        const split = stream(doc, size, parse);
         expect(split.blocks.join("")).toBe(doc);
         expect(html(split.blocks)).toBe(html([doc]));
       }),
@@ -314,6 +335,38 @@ describe("blocksToDraw", () => {
     ["a budget smaller than a block after the skip draws one block more", 0, 1, 2, { count: 3, length: 12 }],
   ])("%s", (_, shownLength, budget, skipTo, expected) => {
     expect(blocksToDraw(blocks, shownLength, budget, skipTo)).toEqual(expected);
+  });
+});
+
+describe("cuts read off the lines", () => {
+  it.each<[string, string, number[], boolean]>([
+    ["paragraphs, headings, a table and a fence", "# T\n\npara\nmore\n\n| a |\n|---|\n\n```ts\nx\n\ny\n```\n\nend\n", [5, 16, 29, 45], true],
+    ["no cut inside an open fence, nor at the line that closes it", "a\n\n```\n\nb\n\n```\nc\n\nd\n", [3, 18], true],
+    ["a tilde fence holding backtick fences", "~~~\n```\n\nx\n~~~\n\ny\n", [16], true],
+    ["a fence closed only by as many backticks", "````\n```\n\nx\n````\n\ny\n", [18], true],
+    ["display math holding blank lines", "a\n\n$$\nx\n\n# y\n$$\n\nz\n", [3, 17], true],
+    ["list items may go on a list: no cut at them", "a\n\n- b\n\n1. c\n\n2) d\n\n+\n\ne\n", [23], true],
+    ["indented lines: none after them, none at them", "a\n\n    code\n\nb\n\n  c\n\nd\n", [21], true],
+    ["only whole lines", "a\n\nb", [], true],
+    ["raw HTML starts a block, but may hold blank lines: reading stops there", "a\n\nb\n\n<!--\n\nc\n-->\n\nd\n", [3, 6], false],
+    ["TeX delimiters may turn into dollar signs: reading stops there", "a\n\nb\n\n\\[\nx\n\\]\n\nd\n", [3], false],
+    ["an indented fence may belong to a list item: reading stops there", "- a\n\n  ```\n\nb\n", [], false],
+    ["a formula with more on its opening line: reading stops there", "a\n\n$$ x\n\ny\n", [3], false],
+  ])("%s", (_label, text, cuts, complete) => {
+    expect(lineCuts(text)).toEqual({ cuts, complete });
+    // Whatever the lines prove, the parser finds too.
+    for (const cut of cuts) expect(blockCuts(text)).toContain(cut);
+  });
+
+  it("proves only cuts the parser makes, for arbitrary mixes of tricky lines", () => {
+    fc.assert(
+      fc.property(fc.array(fc.constantFrom(...SNIPPETS), { maxLength: 24 }), (lines) => {
+        const doc = lines.join("\n") + "\n";
+        const parsed = blockCuts(doc);
+        for (const cut of lineCuts(doc).cuts) expect(parsed).toContain(cut);
+      }),
+      { numRuns: Number(process.env.SPLIT_RUNS ?? 300) },
+    );
   });
 });
 

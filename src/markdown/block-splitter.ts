@@ -3,7 +3,8 @@
 // it is cut into top-level blocks: blocks the parser has closed never change
 // again and keep their rendering; only the open last block is re-read.
 //
-// Cuts come from the real parser (same extensions as the renderer), run on
+// Cuts are read off the lines where they prove one (line-cuts.ts), and come
+// from the real parser (same extensions as the renderer) otherwise, run on
 // the whole lines of the open tail only: a top-level block that is followed
 // by another one is closed for good, so parsing can restart at the next
 // block's first line.
@@ -14,6 +15,7 @@ import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { RootContent } from "mdast";
 import { normalizeMathDelimiters } from "./math-delimiters";
+import { lineCuts } from "./line-cuts";
 
 const parser = unified().use(remarkParse).use(remarkGfmSyntax).use(remarkMathSyntax);
 
@@ -153,15 +155,37 @@ function asOneBlock(text: string, whole: boolean): BlockSplit {
  */
 export const CUT_AT_ONCE_CHARS = 16_000;
 
+/**
+ * An open tail this long in which the lines prove no cut is cut by the
+ * parser: a long loose list, say, would otherwise be the open block, drawn
+ * again whole on every frame.
+ */
+export const PARSE_TAIL_CHARS = 2_000;
+
+/**
+ * The cuts in `tail` (whole lines from the start of a block): those its
+ * lines prove; the parser's where the lines cannot be read, or where they
+ * prove none in a long tail.
+ */
+function tailCuts(tail: string, parseTailChars: number): number[] {
+  const read = lineCuts(tail);
+  if (read.cuts.length > 0) return read.cuts;
+  return !read.complete || tail.length >= parseTailChars ? blockCuts(tail) : [];
+}
+
 /** All of `text` cut into blocks; the last one stays open, as it would be had the text streamed in. */
-function cutWhole(text: string): BlockSplit {
+function cutWhole(text: string, parseTailChars: number): BlockSplit {
+  const checked = text.lastIndexOf("\n") + 1;
   const done: string[] = [];
   let from = 0;
-  for (const cut of blockCuts(text)) {
-    done.push(text.slice(from, cut));
-    from = cut;
+  for (let cuts = tailCuts(text.slice(0, checked), parseTailChars); cuts.length > 0; cuts = tailCuts(text.slice(from, checked), parseTailChars)) {
+    const base = from;
+    for (const cut of cuts) {
+      done.push(text.slice(from, base + cut));
+      from = base + cut;
+    }
   }
-  return make(text, done, from, text.lastIndexOf("\n") + 1);
+  return make(text, done, from, checked);
 }
 
 /**
@@ -169,13 +193,13 @@ function cutWhole(text: string): BlockSplit {
  * the first time (or replaced rather than extended) is one block: a finished
  * answer loaded from a session is rendered once, whole, without an extra parse;
  * unless it is long (`CUT_AT_ONCE_CHARS`). Concatenating the blocks always
- * gives `text` back.
+ * gives `text` back. `parseTailChars`: see `PARSE_TAIL_CHARS`.
  */
-export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
+export function splitBlocks(prev: BlockSplit | null, text: string, parseTailChars = PARSE_TAIL_CHARS): BlockSplit {
   if (prev && prev.text === text) return prev;
   if (!prev || !text.startsWith(prev.text.slice(0, prev.doneLength))) {
     const whole = mayHaveDefinitions(text);
-    return !whole && text.length >= CUT_AT_ONCE_CHARS ? cutWhole(text) : asOneBlock(text, whole);
+    return !whole && text.length >= CUT_AT_ONCE_CHARS ? cutWhole(text, parseTailChars) : asOneBlock(text, whole);
   }
   // Only the lines that changed need a look for definitions.
   const changedFrom = text.startsWith(prev.text)
@@ -190,7 +214,7 @@ export function splitBlocks(prev: BlockSplit | null, text: string): BlockSplit {
   const checked = lastBreak + 1;
   if (!mayCutIn(text, prev.checkedLength, checked)) return make(text, prev.done, prev.doneLength, checked);
   const tail = text.slice(prev.doneLength, checked);
-  const cuts = blockCuts(tail);
+  const cuts = tailCuts(tail, parseTailChars);
   if (cuts.length === 0) return make(text, prev.done, prev.doneLength, checked);
   const done = [...prev.done];
   let from = 0;
