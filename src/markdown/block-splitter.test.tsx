@@ -6,6 +6,7 @@ import { blocksToDraw, Markdown } from "./markdown";
 import { blockCuts, CUT_AT_ONCE_CHARS, mayCutIn, PARSE_TAIL_CHARS, splitBlocks, type BlockSplit } from "./block-splitter";
 import { MarkdownBlock } from "./block";
 import { lineCuts } from "./line-cuts";
+import { PAGE_BLOCKS } from "./pages";
 import { drawBudget } from "./draw-budget";
 import { ThreadFollowing, ThreadScroller } from "../ui/thread/thread-scroller";
 
@@ -49,6 +50,7 @@ const DOCUMENTS: Array<[string, string, boolean]> = [
   ["thematic breaks and headings", "a\n\n---\n\nb\n***\n# c\n- - -\nd", true],
   ["a fence left open in a list item, then an unclosed display-math opener", "- item\n  ```\n\n\\[\n\nx", true],
   ["a fence left open in a quote, then inline and display math", "> ```\n> \\(a\\)\n\ntext \\(b\\)\n\n\\[\nc\n\\]", true],
+  ["TeX delimiters that pair up across blank lines", "\\[\n\n# head\n\\]\n\nafter\n\n\\(a\n\nb\\)\n\n\\[ \\[ x \\]\n\ny \\]\n\nend", true],
   ["footnotes", "A claim[^1] and another[^n].\n\n- with a list\n\n[^1]: First note.\n\n[^n]: Second note\n    with more.", false],
   ["reference links defined later", "See [the docs][d] and [x].\n\nMore text.\n\n[d]: https://example.com/docs\n[x]: https://example.com/x", false],
   ["a reference definition in a list item", "- [a]: https://a.example\n\nuse [a]", false],
@@ -202,8 +204,8 @@ describe("Markdown while streaming", () => {
   });
 
   it("keeps the blocks it drew when the page being written fills up", () => {
-    // 80 paragraphs: the first page closes at 64 blocks.
-    const doc = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} of the streamed answer.`).join("\n\n") + "\n";
+    // Short paragraphs: the first page closes at its block count, with more to come.
+    const doc = Array.from({ length: PAGE_BLOCKS + 16 }, (_, i) => `Paragraph ${i} of the streamed answer.`).join("\n\n") + "\n";
     const view = render(<Markdown text="" />);
     let first: Element | null = null;
     for (let end = 1; end <= doc.length + 200; end += 200) {
@@ -214,6 +216,28 @@ describe("Markdown while streaming", () => {
     // The same element: drawn once, not again inside the page's new box.
     expect(view.container.querySelector(".md p")).toBe(first);
     expect(first!.textContent).toBe("Paragraph 0 of the streamed answer.");
+  });
+
+  it("draws a text first seen while it is being written a budget at a time, in the boxes it keeps", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    try {
+      // A fast stream's first batch: many pages at once.
+      const doc = Array.from({ length: 200 }, (_, i) => `Paragraph ${i} with enough words to weigh something.`).join("\n\n") + "\n";
+      const view = render(<Markdown text={doc} streaming />);
+      const md = () => view.container.querySelector(".md")!;
+      expect(md().getAttribute("data-drawing")).toBe("true");
+      expect(md().querySelectorAll("p").length).toBeLessThan(200);
+      const first = md().querySelector("p");
+      while (frames.length > 0) act(() => frames.splice(0).forEach((cb) => cb(0)));
+      expect(md().querySelectorAll("p")).toHaveLength(200);
+      // Drawn in a page box from the start: filling up did not draw it again.
+      expect(md().querySelector("p")).toBe(first);
+      expect(normalize(md())).toBe(normalize(render(<Markdown text={doc} />).container.querySelector(".md")!));
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("draws a finished short text without page boxes", () => {

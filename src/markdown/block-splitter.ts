@@ -14,7 +14,7 @@ import { remarkGfmSyntax, remarkMathSyntax } from "./plugins/syntax";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { RootContent } from "mdast";
-import { normalizeMathDelimiters } from "./math-delimiters";
+import { delimiterStretches, normalizeMathDelimiters } from "./math-delimiters";
 import { lineCuts } from "./line-cuts";
 
 const parser = unified().use(remarkParse).use(remarkGfmSyntax).use(remarkMathSyntax);
@@ -170,7 +170,20 @@ export const PARSE_TAIL_CHARS = 2_000;
 function tailCuts(tail: string, parseTailChars: number): number[] {
   const read = lineCuts(tail);
   if (read.cuts.length > 0) return read.cuts;
-  return !read.complete || tail.length >= parseTailChars ? blockCuts(tail) : [];
+  return !read.complete || tail.length >= parseTailChars ? outsideDelimiterStretches(tail, blockCuts(tail)) : [];
+}
+
+/**
+ * TeX delimiters pair up across the whole text before it is parsed (see
+ * math-delimiters.ts): a `\[` whose `\]` comes blocks later makes one formula
+ * of all between. A cut there would leave each part to be read alone, and
+ * the opener, unpaired, as text; so no cut is made inside such a stretch, nor
+ * after an opener whose closer has not come yet.
+ */
+function outsideDelimiterStretches(tail: string, cuts: number[]): number[] {
+  if (cuts.length === 0 || !tail.includes("\\")) return cuts;
+  const stretches = delimiterStretches(tail);
+  return cuts.filter((cut) => !stretches.some(([from, to]) => cut > from && cut <= to));
 }
 
 /** All of `text` cut into blocks; the last one stays open, as it would be had the text streamed in. */

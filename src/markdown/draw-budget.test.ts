@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { PAGE_CHARS } from "./pages";
 import { DRAIN_FRAMES, DRAW_BUDGET_MAX, DRAW_BUDGET_MIN, DRAW_FRAME_MS, frameBudget, nextDrawBudget, skipsToNewest } from "./draw-budget";
 
 describe("nextDrawBudget", () => {
@@ -7,6 +8,7 @@ describe("nextDrawBudget", () => {
     ["a frame at exactly the target pace keeps the budget", 4000, 4000, DRAW_FRAME_MS, 4000],
     ["a slow frame halves the distance to what fits", 4000, 4000, 4 * DRAW_FRAME_MS, 2500],
     ["a fast frame lets the next one draw more", 4000, 4000, DRAW_FRAME_MS / 2, 6000],
+    ["a very fast frame lets the next draw half as much again, no more", 4000, 4000, DRAW_FRAME_MS / 10, 6000],
     ["a very slow machine still draws a little each frame", 800, 4000, 400, DRAW_BUDGET_MIN],
     ["a very fast one is capped, so a burst is still spread", 20_000, 20_000, 0.5, DRAW_BUDGET_MAX],
     ["a few characters say nothing about the pace", 4000, 50, 30, 4000],
@@ -41,15 +43,15 @@ describe("frameBudget", () => {
 });
 
 describe("going on from the newest page", () => {
-  // PAGE_CHARS is 4,000: two pages are 8,000 characters, four are 16,000.
+  const P = PAGE_CHARS;
   it.each<[string, number, number, boolean, boolean]>([
-    ["stopped, more than two pages and ten frames behind", 9_000, 800, true, true],
-    ["stopped, ten frames' worth is the larger bar", 9_000, 1_000, true, false],
-    ["stopped, under two pages", 7_900, 100, true, false],
-    ["arriving, the same backlog is drawn in order", 9_000, 800, false, false],
-    ["arriving, more than four pages and forty frames behind", 33_000, 800, false, true],
-    ["arriving, forty frames' worth is the larger bar", 33_000, 1_000, false, false],
-    ["arriving, under four pages", 15_900, 100, false, false],
+    ["stopped, more than two pages and ten frames behind", 2.5 * P, P / 5, true, true],
+    ["stopped, ten frames' worth is the larger bar", 2.5 * P, P / 3, true, false],
+    ["stopped, under two pages", 2 * P - 100, 10, true, false],
+    ["arriving, the same backlog is drawn in order", 2.5 * P, P / 5, false, false],
+    ["arriving, more than four pages and forty frames behind", 8.5 * P, P / 5, false, true],
+    ["arriving, forty frames' worth is the larger bar", 8.5 * P, P / 4, false, false],
+    ["arriving, under four pages", 4 * P - 100, 10, false, false],
   ])("%s", (_, backlog, budget, quiet, skips) => {
     expect(skipsToNewest(backlog, budget, quiet)).toBe(skips);
   });

@@ -11,8 +11,13 @@ export const DRAW_FRAME_MS = 10;
 /** Bounds in characters: even a slow frame draws a little, and a burst is spread out. */
 export const DRAW_BUDGET_MIN = 600;
 export const DRAW_BUDGET_MAX = 24_000;
-/** The starting budget, before anything has been measured. */
-export const DRAW_BUDGET_START = 4_000;
+/**
+ * The starting budget, before anything has been measured: what a slow
+ * machine draws in the frame time (a software-rendered window draws about
+ * 100 characters per millisecond), so the first frames of the first answer
+ * are not its slowest; a fast machine's budget grows within a few frames.
+ */
+export const DRAW_BUDGET_START = 1_500;
 
 /**
  * The next frame's budget in characters after a frame drew `chars` of newly
@@ -24,7 +29,10 @@ export function nextDrawBudget(budget: number, chars: number, spentMs: number): 
   // Too small a sample to say anything about the pace.
   if (chars < 200 || !(spentMs > 0)) return budget;
   const fits = (chars / spentMs) * DRAW_FRAME_MS;
-  const next = Math.round((budget + fits) / 2);
+  // At most half as much again per frame: blocks drawn before (kept renderings)
+  // cost next to nothing, and one frame of them must not promise the next a
+  // pace that new blocks cannot keep.
+  const next = Math.min(Math.round((budget + fits) / 2), Math.round(budget * 1.5));
   return Math.min(DRAW_BUDGET_MAX, Math.max(DRAW_BUDGET_MIN, next));
 }
 

@@ -7,8 +7,8 @@
 //
 // Only cuts the lines prove are given: at a line that may be read another way
 // (raw HTML, which may hold blank lines; TeX delimiters, which turn into
-// dollar signs before parsing; an indented fence, which may sit in a list
-// item) the reading stops, and the parser decides the rest.
+// dollar signs before parsing; a fence in a list item or a quote) the
+// reading stops, and the parser decides the rest.
 
 const BLANK = /^[ \t]*\r?$/;
 // A list item may go on past a blank line with its next item.
@@ -17,7 +17,9 @@ const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
 const INDENTED = /^(?: {4}|[ \t]*\t)/;
 const TEX_DELIMITER = /\\[[\]()]/;
 const RAW_HTML = /^ {0,3}</;
-const INDENTED_FENCE = /^ {1,3}(?:`{3}|~{3}|\$\$)/;
+// A fence after indentation or a container's marks may sit in a list item or a
+// quote, whose end, fence left open, takes the blank lines after it along.
+const CONTAINED_FENCE = /^[ \t>*+\-\d.)]+(?:`{3}|~{3}|\$\$)/;
 const BACKTICK_FENCE = /^(`{3,})[^`]*$/;
 const TILDE_FENCE = /^(~{3,})/;
 const MATH_FENCE = /^(\$\$+)[ \t]*\r?$/;
@@ -32,7 +34,7 @@ const STOP = "stop";
 
 /** The fence a line at the left edge opens, none, or `STOP` when the line may be read another way. */
 function opens(line: string): Fence | null | typeof STOP {
-  if (RAW_HTML.test(line) || INDENTED_FENCE.test(line)) return STOP;
+  if (RAW_HTML.test(line) || CONTAINED_FENCE.test(line)) return STOP;
   const open = BACKTICK_FENCE.exec(line) ?? TILDE_FENCE.exec(line) ?? MATH_FENCE.exec(line);
   if (open) return { char: open[1][0], size: open[1].length };
   // Dollar signs that open a formula with more on the line.

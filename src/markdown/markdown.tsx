@@ -62,9 +62,19 @@ export function blocksToDraw(
 /**
  * `windowPages`: a long text may be drawn a window of pages at a time (inside
  * the thread), while it grows too: while the thread follows its end, the
- * window draws the last pages.
+ * window draws the last pages. `streaming`: the text is being written now, so
+ * what is there when it is first drawn is the start of a stream, drawn a
+ * budget at a time like the rest (a fast stream's first batch can be pages).
  */
-export const Markdown = memo(function Markdown({ text, windowPages = false }: { text: string; windowPages?: boolean }) {
+export const Markdown = memo(function Markdown({
+  text,
+  windowPages = false,
+  streaming = false,
+}: {
+  text: string;
+  windowPages?: boolean;
+  streaming?: boolean;
+}) {
   const split = useRef<BlockSplit | null>(null);
   // Whether the text has changed since it was first drawn: its open end is being written
   // (a text first seen whole, a finished answer, is not).
@@ -84,7 +94,11 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
   // Only inside the thread, whose scroller is the view the window follows.
   const scroller = useContext(ThreadScroller);
   const following = useContext(ThreadFollowing);
-  const { pages, behind, tailOpen } = useMemo(() => {
+  const { pages, behind, tailOpen, streamFollowed } = useMemo(() => {
+    if (split.current === null && streaming) {
+      split.current = splitBlocks(null, "");
+      shownLength.current = 0;
+    }
     if (split.current?.text !== text) {
       growing.current = split.current !== null;
       grewAt.current = performance.now();
@@ -119,7 +133,12 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     // The open tail follows the closed blocks once they are all drawn.
     const withTail = !behind && next.blocks.length > next.done.length;
     if (withTail) open.push(next.blocks[next.blocks.length - 1]);
-    return { pages: open.length > 0 ? [...full.current, open] : full.current.slice(), behind, tailOpen: withTail && growing.current };
+    return {
+      pages: open.length > 0 ? [...full.current, open] : full.current.slice(),
+      behind,
+      tailOpen: withTail && growing.current,
+      streamFollowed: followsEnd && !quiet,
+    };
     // `frame` asks for the next step of catching up with the same text.
   }, [text, frame]);
   useLayoutEffect(() => {
@@ -131,11 +150,21 @@ export const Markdown = memo(function Markdown({ text, windowPages = false }: { 
     const id = requestAnimationFrame(nextFrame);
     return () => cancelAnimationFrame(id);
   }, [behind, frame, text]);
+  // Once the text stops, the pages around the view are drawn too (see `enterPx` below).
+  useEffect(() => {
+    if (!streamFollowed) return;
+    const id = setTimeout(nextFrame, STREAM_QUIET_MS);
+    return () => clearTimeout(id);
+  }, [streamFollowed, text]);
   const win = useItemWindow({
     items: pages,
     estimate: estimatePage,
     scrollerRef: scroller ?? NO_SCROLLER,
     minItems: scroller && windowPages ? WINDOW_MIN_PAGES : Infinity,
+    // While the view follows a text still arriving, pages above it would be drawn only
+    // to scroll away: a jump to the newest page draws only what the view shows. Pages
+    // drawn stay while near the view, so its edge hovering at one does not redraw it.
+    enterPx: streamFollowed ? 0 : undefined,
     gap: 0,
     following: following ?? undefined,
   });

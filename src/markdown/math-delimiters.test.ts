@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeMathDelimiters } from "./math-delimiters";
+import { delimiterStretches, normalizeMathDelimiters } from "./math-delimiters";
 
 describe("normalizeMathDelimiters", () => {
   it.each([
@@ -42,5 +42,18 @@ describe("normalizeMathDelimiters", () => {
 
   it("does not take a backtick line with backticks in its info string for a fence", () => {
     expect(normalizeMathDelimiters("```a``` \\(x\\)\n\\(y\\)")).toBe("```a``` $x$\n$y$");
+  });
+});
+
+describe("stretches across which delimiters may pair", () => {
+  it.each<[string, string, Array<[number, number]>]>([
+    ["none", "plain $x$ text", []],
+    ["a pair of each kind", "\\[a\\] and \\(b\\)", [[0, 3], [10, 13]]],
+    ["an opener still waiting for its closer", "x \\[ y", [[2, Infinity]]],
+    ["a pair nested in a pair runs to the outer closer", "\\[ \\[ x \\] y \\]", [[0, 13]]],
+    ["a stray closer opens nothing", "\\] a \\(b\\)", [[5, 8]]],
+    ["TeX's spaced line break is no opener", "a \\\\[2pt] b", []],
+  ])("%s", (_label, text, stretches) => {
+    expect(delimiterStretches(text)).toEqual(stretches);
   });
 });

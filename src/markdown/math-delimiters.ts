@@ -59,6 +59,30 @@ function replacePairs(text: string): string {
   return out + text.slice(from);
 }
 
+/**
+ * Stretches [from, to] of `text` across which TeX delimiters may pair up:
+ * from an opener to the closer that brings its kind back to none open (`to`
+ * is Infinity while none has). Counting openers and closers is looser than
+ * the pairing above (it ignores code, and a pair nested in a pair is paired
+ * on a later pass), so every pair lies within a stretch.
+ */
+export function delimiterStretches(text: string): Array<[number, number]> {
+  const stretches: Array<[number, number]> = [];
+  const open = { "[": { depth: 0, from: 0 }, "(": { depth: 0, from: 0 } };
+  DELIMITER.lastIndex = 0;
+  for (let m = DELIMITER.exec(text); m; m = DELIMITER.exec(text)) {
+    if (m[0].length !== 2) continue;
+    const kind = open[m[0][1] === "[" || m[0][1] === "]" ? "[" : "("];
+    if (m[0][1] === "[" || m[0][1] === "(") {
+      if (kind.depth++ === 0) kind.from = m.index;
+    } else if (kind.depth > 0 && --kind.depth === 0) {
+      stretches.push([kind.from, m.index]);
+    }
+  }
+  for (const kind of Object.values(open)) if (kind.depth > 0) stretches.push([kind.from, Infinity]);
+  return stretches;
+}
+
 // A code span: a run of backticks up to the next run of the same length,
 // within one paragraph.
 const CODE_SPAN = /(?<!`)(`+)(?!`)(?:(?!\n[ \t]*\n)[\s\S])*?(?<!`)\1(?!`)/g;

@@ -30,10 +30,10 @@ export function isShellTool(name: string): boolean {
  * would otherwise make every frame's layout, and the engine's garbage
  * collections, grow with the answer.
  */
-export const AssistantText = memo(function AssistantText({ text }: { text: string }) {
+export const AssistantText = memo(function AssistantText({ text, streaming = false }: { text: string; streaming?: boolean }) {
   return (
     <div className="assistant-text">
-      <Markdown text={text} windowPages />
+      <Markdown text={text} windowPages streaming={streaming} />
     </div>
   );
 });
@@ -52,7 +52,7 @@ const EditCards = memo(function EditCards({ segment }: { segment: ToolSegment })
 
 export interface SegmentViewProps {
   segment: AssistantSegment;
-  /** Only for a reasoning segment: the answer is pending and this is its last segment. */
+  /** The answer is pending and this is its last segment: reasoning shows it, text is being written. */
   streaming: boolean;
   /** The open shell confirmations; only shell cards look at them. */
   pendingConfirms?: readonly PendingConfirm[];
@@ -64,7 +64,7 @@ export const SegmentView = memo(function SegmentView({ segment, streaming, pendi
     case "text":
       if (segment.text.trim() === "") return null;
       if (isCompactionSummary(segment.text)) return <CompactionCard summary={stripCompactionMarker(segment.text)} />;
-      return <AssistantText text={segment.text} />;
+      return <AssistantText text={segment.text} streaming={streaming} />;
     case "reasoning":
       return <ReasoningCard text={segment.text} streaming={streaming} />;
     case "tool":

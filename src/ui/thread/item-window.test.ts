@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ChatMessage } from "../../state";
 import { estimateItemHeight, estimateTextHeight } from "./item-height";
-import { carryHeights, itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
+import { carryHeights, itemAt, itemOffsets, itemRange, stickyRange, type ItemRange } from "./item-window";
 
 describe("item offsets", () => {
   it.each<[number[], number, number[]]>([
@@ -67,6 +67,24 @@ describe("pages of a long answer (no gap between them)", () => {
     ["at the top", 0, 800, { start: 0, end: 2, topPad: 0, bottomPad: 3000 }],
   ])("%s", (_case, top, overscan, range) => {
     expect(itemRange(offsets, 0, top, 900, overscan)).toEqual(range);
+  });
+});
+
+describe("a window whose items enter only at the view but stay near it", () => {
+  // Five pages of 1,000 px each, the view 900 px tall; enter at the view, keep within 800 px.
+  const offsets = itemOffsets(Array(5).fill(1000), 0);
+  it.each<[string, number, { start: number; end: number }, ItemRange]>([
+    ["nothing drawn: only what the view shows enters", 4100, { start: 0, end: 0 }, { start: 4, end: 5, topPad: 4000, bottomPad: 0 }],
+    ["a page just left by the view stays", 4100, { start: 3, end: 5 }, { start: 3, end: 5, topPad: 3000, bottomPad: 0 }],
+    ["a page beyond the keeping margin goes", 4100, { start: 2, end: 5 }, { start: 3, end: 5, topPad: 3000, bottomPad: 0 }],
+    ["a view that jumped keeps nothing of where it was", 4100, { start: 0, end: 2 }, { start: 4, end: 5, topPad: 4000, bottomPad: 0 }],
+    ["the view moving up draws what it reaches", 3050, { start: 4, end: 5 }, { start: 3, end: 5, topPad: 3000, bottomPad: 0 }],
+  ])("%s", (_case, top, drawn, range) => {
+    expect(stickyRange(offsets, 0, top, 900, 0, 800, drawn)).toEqual(range);
+  });
+
+  it("is the plain window when nothing is kept beyond what enters", () => {
+    expect(stickyRange(offsets, 0, 4100, 900, 800, 800, { start: 0, end: 5 })).toEqual(itemRange(offsets, 0, 4100, 900, 800));
   });
 });
 

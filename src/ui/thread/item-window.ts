@@ -65,6 +65,38 @@ export function itemRange(offsets: readonly number[], gap: number, top: number, 
   return { start, end, topPad: offsets[start], bottomPad };
 }
 
+/** The items [`start`, `end`) with the space around them, as `itemRange` gives it. */
+function rangeOf(offsets: readonly number[], gap: number, start: number, end: number): ItemRange {
+  const count = offsets.length - 1;
+  const total = offsets[count];
+  return { start, end, topPad: offsets[start], bottomPad: end < count ? total - offsets[end] + gap : 0 };
+}
+
+/**
+ * The items to draw when those not drawn yet are put in only within `enter`
+ * of the view, while those drawn now (`drawn`) stay until they lie beyond
+ * `keep`: a view whose edge hovers at an item's edge (the list's height
+ * changing under it every frame) does not put that item in and out again.
+ */
+export function stickyRange(
+  offsets: readonly number[],
+  gap: number,
+  top: number,
+  height: number,
+  enter: number,
+  keep: number,
+  drawn: { start: number; end: number },
+): ItemRange {
+  const entering = itemRange(offsets, gap, top, height, enter);
+  if (keep <= enter || entering.start === entering.end) return entering;
+  // What is drawn must meet what enters: a view that jumped keeps nothing of where it was.
+  if (drawn.start === drawn.end || drawn.end < entering.start || drawn.start > entering.end) return entering;
+  const kept = itemRange(offsets, gap, top, height, keep);
+  const start = Math.max(kept.start, Math.min(entering.start, drawn.start));
+  const end = Math.min(kept.end, Math.max(entering.end, drawn.end));
+  return rangeOf(offsets, gap, start, end);
+}
+
 /** Gives each unmeasured item of `after` the measured height of the item it replaced at its place in `before`. */
 export function carryHeights<T extends object>(before: readonly T[], after: readonly T[], heights: WeakMap<T, number>): void {
   if (before === after) return;

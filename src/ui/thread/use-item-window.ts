@@ -4,7 +4,7 @@
 // moves by as much, so the text under the user's eyes stays where it was.
 import { useCallback, useLayoutEffect, useReducer, useRef, type RefObject } from "react";
 import { isAtBottom } from "./use-auto-scroll";
-import { carryHeights, itemAt, itemOffsets, itemRange, type ItemRange } from "./item-window";
+import { carryHeights, itemAt, itemOffsets, itemRange, stickyRange, type ItemRange } from "./item-window";
 
 export interface ItemWindowOptions<T extends object> {
   items: readonly T[];
@@ -14,6 +14,11 @@ export interface ItemWindowOptions<T extends object> {
   minItems: number;
   /** Drawn beyond each edge of the view, in pixels. */
   overscanPx?: number;
+  /**
+   * Items not drawn yet are put in only within this of the view (by default,
+   * `overscanPx`); those drawn stay while within `overscanPx`.
+   */
+  enterPx?: number;
   /** The space between two items until the list's own row gap is read (a list without one keeps this). */
   gap?: number;
   /**
@@ -44,6 +49,7 @@ const DEFAULT_OVERSCAN_PX = 800;
 // Until the scroller has a size (a hidden tab), it counts as this tall.
 const UNMEASURED_HEIGHT = 900;
 const DEFAULT_GAP = 28;
+const NOTHING_DRAWN = { start: 0, end: 0 };
 
 interface Anchor<T> {
   item: T;
@@ -57,6 +63,7 @@ export function useItemWindow<T extends object>({
   scrollerRef,
   minItems,
   overscanPx = DEFAULT_OVERSCAN_PX,
+  enterPx,
   gap: initialGap = DEFAULT_GAP,
   following,
 }: ItemWindowOptions<T>): ItemWindow {
@@ -76,7 +83,7 @@ export function useItemWindow<T extends object>({
   const atBottom = useRef(true);
   // Whether the list's first frame is behind it (overscan is drawn from then on).
   const settled = useRef(false);
-  const latest = useRef({ items, estimate, overscanPx, windowed, drawn: { start: 0, end: 0 } });
+  const latest = useRef({ items, estimate, overscanPx, enterPx, windowed, drawn: { start: 0, end: 0 } });
   const followingNow = useRef(following);
   followingNow.current = following;
   const followsBottom = useCallback((scroller: HTMLElement) => followingNow.current?.() || isAtBottom(scroller), []);
@@ -88,6 +95,20 @@ export function useItemWindow<T extends object>({
       gap.current,
     );
   }, []);
+
+  /** What to draw of a list at `offsets` for a view at `top`; overscan only once the list's first frame is behind it. */
+  const rangeFor = (
+    offsets: readonly number[],
+    top: number,
+    height: number,
+    overscan: number,
+    enter: number | undefined,
+    drawn: { start: number; end: number },
+  ): ItemRange => {
+    const keep = settled.current ? overscan : 0;
+    if (enter === undefined) return itemRange(offsets, gap.current, top, height, keep);
+    return stickyRange(offsets, gap.current, top, height, Math.min(enter, keep), keep, drawn);
+  };
 
   // A new list (a session opened) is drawn first just where the view will be,
   // without overscan, so its first frame comes soon; the next frame adds the rest.
@@ -107,9 +128,9 @@ export function useItemWindow<T extends object>({
     const total = offsets[offsets.length - 1];
     // A view that follows the bottom stays there: draw the end, not where the view stood before the items changed.
     const top = atBottom.current ? Math.max(0, total - view.current.height) : view.current.top;
-    range = itemRange(offsets, gap.current, top, view.current.height, settled.current ? overscanPx : 0);
+    range = rangeFor(offsets, top, view.current.height, overscanPx, enterPx, fresh ? NOTHING_DRAWN : latest.current.drawn);
   }
-  latest.current = { items, estimate, overscanPx, windowed, drawn: { start: range.start, end: range.end } };
+  latest.current = { items, estimate, overscanPx, enterPx, windowed, drawn: { start: range.start, end: range.end } };
 
   /** Where the list begins in the scroller's content. */
   const listTop = useCallback((scroller: HTMLElement, list: HTMLElement) => {
@@ -134,7 +155,7 @@ export function useItemWindow<T extends object>({
       const at = itemAt(offsets, view.current.top);
       anchor.current = { item: now.items[at], offset: offsets[at] - view.current.top };
     }
-    const next = itemRange(offsets, gap.current, view.current.top, view.current.height, settled.current ? now.overscanPx : 0);
+    const next = rangeFor(offsets, view.current.top, view.current.height, now.overscanPx, now.enterPx, now.drawn);
     if (next.start !== now.drawn.start || next.end !== now.drawn.end) redraw();
   }, [scrollerRef, listTop, offsetsOf, followsBottom]);
 
