@@ -5,8 +5,8 @@
 // about the same, and where a page ends depends only on the blocks before it:
 // a closed page never changes.
 
-export const PAGE_CHARS = 2_000;
-export const PAGE_BLOCKS = 32;
+export const PAGE_CHARS = 4_000;
+export const PAGE_BLOCKS = 64;
 
 /** Where the page starting at block `start` ends, when the first `count` blocks close it; else null. */
 export function pageEnd(blocks: readonly string[], start: number, count: number): number | null {

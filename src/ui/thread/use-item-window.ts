@@ -15,8 +15,9 @@ export interface ItemWindowOptions<T extends object> {
   /** Drawn beyond each edge of the view, in pixels. */
   overscanPx?: number;
   /**
-   * Items not drawn yet are put in only within this of the view (by default,
-   * `overscanPx`); those drawn stay while within `overscanPx`.
+   * While the view follows the bottom, items not drawn yet are put in only
+   * within this of the view (by default, `overscanPx`); those drawn stay
+   * while within `overscanPx`.
    */
   enterPx?: number;
   /** The space between two items until the list's own row gap is read (a list without one keeps this). */
@@ -106,7 +107,8 @@ export function useItemWindow<T extends object>({
     drawn: { start: number; end: number },
   ): ItemRange => {
     const keep = settled.current ? overscan : 0;
-    if (enter === undefined) return itemRange(offsets, gap.current, top, height, keep);
+    // Only while the view follows the bottom: a view the reader moved draws its overscan at once.
+    if (enter === undefined || !atBottom.current) return itemRange(offsets, gap.current, top, height, keep);
     return stickyRange(offsets, gap.current, top, height, Math.min(enter, keep), keep, drawn);
   };
 
