@@ -186,17 +186,23 @@ function outsideDelimiterStretches(tail: string, cuts: number[]): number[] {
   return cuts.filter((cut) => !stretches.some(([from, to]) => cut > from && cut <= to));
 }
 
+/** Adds the pieces of `text` from `from` cut at `cuts` (offsets from `from`) to `done`; where the last one ends. */
+function takeCuts(done: string[], text: string, from: number, cuts: readonly number[]): number {
+  let at = from;
+  for (const cut of cuts) {
+    done.push(text.slice(at, from + cut));
+    at = from + cut;
+  }
+  return at;
+}
+
 /** All of `text` cut into blocks; the last one stays open, as it would be had the text streamed in. */
 function cutWhole(text: string, parseTailChars: number): BlockSplit {
   const checked = text.lastIndexOf("\n") + 1;
   const done: string[] = [];
   let from = 0;
   for (let cuts = tailCuts(text.slice(0, checked), parseTailChars); cuts.length > 0; cuts = tailCuts(text.slice(from, checked), parseTailChars)) {
-    const base = from;
-    for (const cut of cuts) {
-      done.push(text.slice(from, base + cut));
-      from = base + cut;
-    }
+    from = takeCuts(done, text, from, cuts);
   }
   return make(text, done, from, checked);
 }
@@ -230,10 +236,5 @@ export function splitBlocks(prev: BlockSplit | null, text: string, parseTailChar
   const cuts = tailCuts(tail, parseTailChars);
   if (cuts.length === 0) return make(text, prev.done, prev.doneLength, checked);
   const done = [...prev.done];
-  let from = 0;
-  for (const cut of cuts) {
-    done.push(tail.slice(from, cut));
-    from = cut;
-  }
-  return make(text, done, prev.doneLength + from, checked);
+  return make(text, done, takeCuts(done, text, prev.doneLength, cuts), checked);
 }

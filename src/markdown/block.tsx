@@ -102,19 +102,23 @@ interface RenderedProps {
   keep: boolean;
 }
 
+function runPipeline(text: string, rehype: PluggableList): ReactElement {
+  return ReactMarkdown({ remarkPlugins: REMARK, rehypePlugins: rehype, components: COMPONENTS, urlTransform: safeUrl, children: text });
+}
+
 function Rendered({ text, rehype, keep }: RenderedProps) {
   const kept = keep ? cacheFor(KEPT, rehype, KEPT_CHARS) : null;
   const hit = kept?.get(text);
   if (hit !== undefined) return hit;
   // The pipeline is a plain function of its options (no hooks): called here, its output can be kept.
-  const out = ReactMarkdown({ remarkPlugins: REMARK, rehypePlugins: rehype, components: COMPONENTS, urlTransform: safeUrl, children: text });
+  const out = runPipeline(text, rehype);
   kept?.set(text, out);
   return out;
 }
 
 /** Runs the plain pipeline over `text` and drops the result (see warm-up.ts). */
 export function renderDiscarded(text: string): void {
-  ReactMarkdown({ remarkPlugins: REMARK, rehypePlugins: REHYPE_PLAIN, components: COMPONENTS, urlTransform: safeUrl, children: text });
+  runPipeline(text, REHYPE_PLAIN);
 }
 
 /** A block that may hold math: drawn again, once, when the typesetter arrives. */

@@ -60,16 +60,15 @@ export function itemRange(offsets: readonly number[], gap: number, top: number, 
   const start = Math.min(count - 1, firstEndingAfter(offsets, count, from));
   let end = start + 1;
   while (end < count && offsets[end] < to) end++;
-  // Below the last drawn item: the gap after it, then the rest.
-  const bottomPad = end < count ? total - offsets[end] + gap : 0;
-  return { start, end, topPad: offsets[start], bottomPad };
+  return rangeOf(offsets, gap, start, end);
 }
 
-/** The items [`start`, `end`) with the space around them, as `itemRange` gives it. */
+/** The items [`start`, `end`) with the space around them. */
 function rangeOf(offsets: readonly number[], gap: number, start: number, end: number): ItemRange {
   const count = offsets.length - 1;
-  const total = offsets[count];
-  return { start, end, topPad: offsets[start], bottomPad: end < count ? total - offsets[end] + gap : 0 };
+  // Below the last drawn item: the gap after it, then the rest.
+  const bottomPad = end < count ? offsets[count] - offsets[end] + gap : 0;
+  return { start, end, topPad: offsets[start], bottomPad };
 }
 
 /**

@@ -98,19 +98,22 @@ export function useItemWindow<T extends object>({
   }, []);
 
   /** What to draw of a list at `offsets` for a view at `top`; overscan only once the list's first frame is behind it. */
-  const rangeFor = (
-    offsets: readonly number[],
-    top: number,
-    height: number,
-    overscan: number,
-    enter: number | undefined,
-    drawn: { start: number; end: number },
-  ): ItemRange => {
-    const keep = settled.current ? overscan : 0;
-    // Only while the view follows the bottom: a view the reader moved draws its overscan at once.
-    if (enter === undefined || !atBottom.current) return itemRange(offsets, gap.current, top, height, keep);
-    return stickyRange(offsets, gap.current, top, height, Math.min(enter, keep), keep, drawn);
-  };
+  const rangeFor = useCallback(
+    (
+      offsets: readonly number[],
+      top: number,
+      height: number,
+      overscan: number,
+      enter: number | undefined,
+      drawn: { start: number; end: number },
+    ): ItemRange => {
+      const keep = settled.current ? overscan : 0;
+      // Only while the view follows the bottom: a view the reader moved draws its overscan at once.
+      if (enter === undefined || !atBottom.current) return itemRange(offsets, gap.current, top, height, keep);
+      return stickyRange(offsets, gap.current, top, height, Math.min(enter, keep), keep, drawn);
+    },
+    [],
+  );
 
   // A new list (a session opened) is drawn first just where the view will be,
   // without overscan, so its first frame comes soon; the next frame adds the rest.
@@ -159,7 +162,7 @@ export function useItemWindow<T extends object>({
     }
     const next = rangeFor(offsets, view.current.top, view.current.height, now.overscanPx, now.enterPx, now.drawn);
     if (next.start !== now.drawn.start || next.end !== now.drawn.end) redraw();
-  }, [scrollerRef, listTop, offsetsOf, followsBottom]);
+  }, [scrollerRef, listTop, offsetsOf, followsBottom, rangeFor]);
 
   const elementOf = useCallback((item: T): HTMLElement | null => {
     for (const [el, it] of slots.current) if (it === item) return el;
