@@ -83,6 +83,16 @@ describe("splitBlocks", () => {
     expect(stream(doc + "\n", 5, 0).blocks.length > 1).toBe(splits);
   });
 
+  it("takes an opener whose closer has not come within a formula's length for prose, and cuts on", () => {
+    // Waiting for its closer would keep the rest of the answer one open block, parsed again at every frame.
+    const prose = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} about the answer.`).join("\n\n");
+    const doc = `Type \\( to start inline math.\n\n${prose}\n`;
+    const split = stream(doc, 50);
+    expect(split.blocks.length).toBeGreaterThan(200);
+    expect(split.blocks.join("")).toBe(doc);
+    expect(split.doneLength).toBeGreaterThan(doc.length - 200);
+  });
+
   it("leaves a short tail whose lines prove no cut open, and has the parser cut it once it is long", () => {
     // Each item may go on the list before it (a loose list), so only the parser can tell.
     const lists = (n: number) => Array.from({ length: n }, (_, i) => (i % 2 ? `- item ${i}` : `${i}. item ${i}`)).join("\n\n") + "\n\n";

@@ -182,9 +182,14 @@ function tailCuts(tail: string, parseTailChars: number): number[] {
  */
 function outsideDelimiterStretches(tail: string, cuts: number[]): number[] {
   if (cuts.length === 0 || !tail.includes("\\")) return cuts;
-  const stretches = delimiterStretches(tail);
+  // An opener waiting this long is prose: waiting on would leave the rest of the
+  // answer one open block, parsed and drawn again whole at every frame.
+  const stretches = delimiterStretches(tail).filter(([from, to]) => to !== Infinity || tail.length - from <= FORMULA_MAX_CHARS);
   return cuts.filter((cut) => !stretches.some(([from, to]) => cut > from && cut <= to));
 }
+
+/** The longest a formula between TeX delimiters is waited for. */
+export const FORMULA_MAX_CHARS = 4_000;
 
 /** Adds the pieces of `text` from `from` cut at `cuts` (offsets from `from`) to `done`; where the last one ends. */
 function takeCuts(done: string[], text: string, from: number, cuts: readonly number[]): number {
