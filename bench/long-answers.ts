@@ -13,6 +13,10 @@
 // sidebar, and that tab closed (a second tab, open from the start, keeps the
 // window open).
 //
+// The app draws the way it would for a person on this machine (see
+// user-rendering.ts): under WebDriver it would otherwise keep compositing,
+// whose software GL holds memory a person's session never has.
+//
 // Environment: VELDRANE_BINARY (compare another build), ANSWERS (default 3),
 // BENCH_SETTLE_MS (default 5000; after New chat and closing, 20000), PAUSE_MS
 // (the agent's pause between deltas of 600 characters: 30 is about 20 KB/s;
@@ -24,6 +28,7 @@ import { By } from "selenium-webdriver";
 import { inPage, proportionalKiB, residentKiB, waitFor, webProcesses, type App } from "../e2e/support";
 import { press } from "../e2e/keys";
 import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
+import { userRendering } from "./user-rendering";
 
 const ANSWERS = Number(process.env.ANSWERS ?? 3);
 const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 5000);
@@ -87,7 +92,8 @@ async function answerSettled(app: App, answers: number): Promise<void> {
 
 // Paced like a model (600 characters per pause), or as fast as the relay delivers.
 const pace: Record<string, string> = process.env.PAUSE_MS ? { VELDRANE_SIM_FAST: "0", VELDRANE_SIM_TOKEN_PAUSE_MS: process.env.PAUSE_MS } : {};
-const { app } = await launchOnWorkspace(pace, (home, workspace) =>
+const rendering = userRendering();
+const { app } = await launchOnWorkspace({ ...pace, VELDRANE_RENDERING: rendering }, (home, workspace) =>
   writeFileSync(
     join(home.sim, "tabs.json"),
     JSON.stringify({ nextNumber: 3, activeId: "tab-1", tabs: [{ id: "tab-1", workspaceDir: workspace }, { id: "tab-2", workspaceDir: workspace }] }),
@@ -96,7 +102,7 @@ const { app } = await launchOnWorkspace(pace, (home, workspace) =>
 try {
   await app.driver.manage().setTimeouts({ script: 120_000 });
   console.log(`${ANSWERS} answers of about 200 KB of Markdown in one conversation, the real app under Xvfb, ${process.env.PAUSE_MS ? `600 characters every ${process.env.PAUSE_MS} ms` : "as fast as the relay delivers"}`);
-  console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)}`);
+  console.log(`machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)}, ${rendering} rendering`);
   await measure(app, "start");
   for (let i = 1; i <= ANSWERS; i++) {
     await send(app, "long_rich");

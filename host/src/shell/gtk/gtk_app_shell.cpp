@@ -60,6 +60,33 @@ void GtkAppShell::on_startup(std::function<void(ShellWindow*)> hook) { startup_h
 
 void GtkAppShell::on_exit_requested(std::function<void()> hook) { exit_hook_ = std::move(hook); }
 
+namespace {
+
+// When the web process gives memory back by itself. What a long answer leaves
+// behind (the engine's caches, its allocator's half-empty pages) outlives the
+// page's own collections (see the web extension): after New chat the process
+// held about 100 MB over its start for good. The engine's memory pressure
+// handler lets it go, once the process's footprint passes a threshold.
+//
+// On the software path the process starts at about 65 MB private and a long
+// thread on screen, once released, sits near 110 MB: so the handler releases
+// caches past 128 MB and everything it can past 154 MB, looking every ten
+// seconds. Below the first threshold it does nothing, and a long thread on
+// screen stays below it once released, so at rest it costs nothing. The
+// accelerated path's footprint depends on the GPU's driver; there the
+// engine's defaults stay.
+WebKitMemoryPressureSettings* web_memory_pressure(RenderingPath path) {
+  if (path != RenderingPath::Software) return nullptr;
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 256);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 10);
+  return settings;
+}
+
+}  // namespace
+
 WebKitWebContext* GtkAppShell::create_web_context() {
   // Storage of the page (local storage, caches) per user, under the application's identifier.
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), std::string(kAppIdentifier).c_str(), nullptr);
@@ -68,7 +95,14 @@ WebKitWebContext* GtkAppShell::create_web_context() {
                                                                    "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitWebContext* context = nullptr;
+  if (WebKitMemoryPressureSettings* pressure = web_memory_pressure(rendering_)) {
+    context = WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+  } else {
+    context = webkit_web_context_new_with_website_data_manager(data);
+  }
   g_object_unref(data);
   // Confined, the web process cannot reach the user's files or the session even if
   // something in the page went wrong. Only before the first web process starts.
