@@ -72,7 +72,8 @@ namespace {
 // thread on screen, once released, sits near 110 MB: so the handler releases
 // caches past 128 MB and everything it can past 154 MB, looking every ten
 // seconds. Below the first threshold it does nothing, and a long thread on
-// screen stays below it once released, so at rest it costs nothing. The
+// screen stays below it once released, so at rest it is not released again
+// and again (a lower first threshold was: 2-3% of a core at rest). The
 // accelerated path's footprint depends on the GPU's driver; there the
 // engine's defaults stay.
 WebKitMemoryPressureSettings* web_memory_pressure(RenderingPath path) {
