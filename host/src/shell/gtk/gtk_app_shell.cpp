@@ -6,6 +6,7 @@
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/facilities.hpp"
 #include "shell/gtk/main_loop.hpp"
+#include "shell/gtk/memory_pressure.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/web_extension/page_collector_message.hpp"
 #include "shell/gtk/web_sandbox.hpp"
@@ -59,34 +60,6 @@ void GtkAppShell::post_to_main(std::function<void()> task) { gtk::post_to_main(s
 void GtkAppShell::on_startup(std::function<void(ShellWindow*)> hook) { startup_hook_ = std::move(hook); }
 
 void GtkAppShell::on_exit_requested(std::function<void()> hook) { exit_hook_ = std::move(hook); }
-
-namespace {
-
-// When the web process gives memory back by itself. What a long answer leaves
-// behind (the engine's caches, its allocator's half-empty pages) outlives the
-// page's own collections (see the web extension): after New chat the process
-// held about 100 MB over its start for good. The engine's memory pressure
-// handler lets it go, once the process's footprint passes a threshold.
-//
-// On the software path the process starts at about 65 MB private and a long
-// thread on screen, once released, sits near 110 MB: so the handler releases
-// caches past 128 MB and everything it can past 154 MB, looking every ten
-// seconds. Below the first threshold it does nothing, and a long thread on
-// screen stays below it once released, so at rest it is not released again
-// and again (a lower first threshold was: 2-3% of a core at rest). The
-// accelerated path's footprint depends on the GPU's driver; there the
-// engine's defaults stay.
-WebKitMemoryPressureSettings* web_memory_pressure(RenderingPath path) {
-  if (path != RenderingPath::Software) return nullptr;
-  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(settings, 256);
-  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
-  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
-  webkit_memory_pressure_settings_set_poll_interval(settings, 10);
-  return settings;
-}
-
-}  // namespace
 
 WebKitWebContext* GtkAppShell::create_web_context() {
   // Storage of the page (local storage, caches) per user, under the application's identifier.
