@@ -158,7 +158,7 @@ interface Run {
 async function runApp(watch: MapWatch): Promise<Run> {
   const { root, env } = freshHome();
   const stamp = join(root, "first-command");
-  env.VELDRANE_CLI = `sh ${STAMP_SCRIPT} ${stamp} ${simAgentCli}`;
+  env.VELDRANE_CLI = `bash ${STAMP_SCRIPT} ${stamp} ${simAgentCli}`;
   // The start-up update check asks no real server.
   env.VELDRANE_UPDATE_ENDPOINTS = "http://127.0.0.1:9/latest.json";
   for (const pair of (process.env.BENCH_APP_ENV ?? "").split(/\s+/).filter(Boolean)) {

@@ -79,6 +79,17 @@ export function proportionalKiB(pid: number): number {
   }
 }
 
+/** Memory that is one process's own in KiB (Private_Clean + Private_Dirty), 0 when it is gone. */
+export function privateKiB(pid: number): number {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)\\s+kB`, "m").exec(rollup)?.[1] ?? 0);
+    return field("Private_Clean") + field("Private_Dirty");
+  } catch {
+    return 0;
+  }
+}
+
 /** The web view's content processes below the host `pid`. */
 export function webProcesses(pid: number): number[] {
   return descendants(pid)
