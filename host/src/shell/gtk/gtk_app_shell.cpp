@@ -179,9 +179,37 @@ void GtkAppShell::on_view_close(WebKitWebView*, gpointer self) {
   static_cast<GtkAppShell*>(self)->request_exit();
 }
 
-void GtkAppShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+namespace {
+
+PageEnd page_end(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return PageEnd::Crashed;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return PageEnd::MemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      break;
+  }
+  return PageEnd::OnPurpose;
+}
+
+}  // namespace
+
+void GtkAppShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                            gpointer data) {
+  auto* self = static_cast<GtkAppShell*>(data);
   // A batch the page was running is gone with it; the next goes to the new page.
-  static_cast<GtkAppShell*>(self)->delivery_->queue.batch_taken();
+  self->delivery_->queue.batch_taken();
+  if (self->exiting_) return;
+  if (!self->page_recovery_.reload_after(page_end(reason), PageRecovery::Clock::now())) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) g_warning("the page's web process ended again; not loading it again");
+    return;
+  }
+  g_warning("the page's web process %s; loading the page again",
+            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "passed its memory limit");
+  // A new web process, and the page starts over: the agent lives on in the host
+  // and announces its tabs to the new page (the page's start asks it to).
+  webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
 }
 
 gboolean GtkAppShell::on_terminate_signal(gpointer self) {

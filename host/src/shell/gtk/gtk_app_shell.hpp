@@ -6,6 +6,7 @@
 #include "shell/call_router.hpp"
 #include "shell/event_queue.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/rendering_path.hpp"
 
 #include <webkit2/webkit2.h>
@@ -75,6 +76,7 @@ class GtkAppShell final : public AppShell {
   ShellOptions options_;
   RenderingPath rendering_;
   std::vector<std::string> start_environment_;
+  PageRecovery page_recovery_;
   EventDelivery* delivery_;
   CallRouter router_;
   AssetTable assets_;
