@@ -11,9 +11,9 @@ namespace veldrane::shell::gtk {
 // On the software path the process starts at about 65 MB private, and a long
 // thread on screen, once released, sits near 110 MB. Caches go past a third of
 // the limit (85 MB): that brings New chat back to within a few MB of the start.
-// Everything the engine can let go (compiled code too) goes only past 154 MB,
-// above a long thread at rest, so reading one does not throw its code away at
-// every look. With a long thread on screen the caches are let go at each look;
+// Everything the engine can let go goes only past 154 MB: that includes the
+// page's compiled script, which the page then compiles again as it runs.
+// With a long thread on screen the caches are let go at each look;
 // once every ten seconds that costs little at rest (0.9-1.5% of a core against
 // 0.7-1.2% without the handler; every five seconds, with a higher first
 // threshold, cost 2-3%). The accelerated path's footprint depends on the GPU's
