@@ -350,6 +350,78 @@ describe("a windowed answer falling behind a fast stream", () => {
   });
 });
 
+describe("an answer coming to be drawn a window of pages at a time", () => {
+  // Paragraphs of about 480 characters: nine to a page. Each is estimated
+  // well over a hundred pixels; here they measure 30, so pages that the
+  // estimates would put far above the view stand inside it.
+  const paragraphs = Array.from({ length: 40 }, (_, i) => `Paragraph ${i}: ${"words to weigh something ".repeat(19)}`);
+  const doc = paragraphs.join("\n\n") + "\n";
+  const upTo = (n: number) => doc.slice(0, doc.indexOf(`Paragraph ${n}:`));
+
+  it("draws the pages in view by their measured heights from its first windowed frame", () => {
+    const observers: { cb: ResizeObserverCallback; els: Set<Element> }[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        private readonly entry: { cb: ResizeObserverCallback; els: Set<Element> };
+        constructor(cb: ResizeObserverCallback) {
+          this.entry = { cb, els: new Set() };
+          observers.push(this.entry);
+        }
+        observe(el: Element) {
+          this.entry.els.add(el);
+        }
+        unobserve(el: Element) {
+          this.entry.els.delete(el);
+        }
+        disconnect() {
+          this.entry.els.clear();
+        }
+      },
+    );
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const drawAll = () => {
+      for (let steps = 0; frames.length > 0 && steps < 200; steps++) act(() => frames.splice(0).forEach((cb) => cb(0)));
+    };
+    // Everything new drawn in one frame: the first windowed frame is the one after the growth.
+    const budget = drawBudget.chars;
+    drawBudget.chars = 24_000;
+    try {
+      const scroller = document.createElement("div");
+      Object.defineProperty(scroller, "clientHeight", { value: 600 });
+      const wrap = (text: string) => (
+        <ThreadScroller.Provider value={{ current: scroller }}>
+          <ThreadFollowing.Provider value={() => true}>
+            <Markdown text={text} windowPages streaming />
+          </ThreadFollowing.Provider>
+        </ThreadScroller.Provider>
+      );
+      // Two pages, the second still open: drawn whole, and measured as drawn.
+      const view = render(wrap(upTo(12)));
+      const md = () => view.container.querySelector(".md")!;
+      drawAll();
+      expect(md().hasAttribute("data-windowed")).toBe(false);
+      act(() => {
+        for (const { cb, els } of observers) {
+          const entries = [...els].map((el) => ({ target: el, borderBoxSize: [{ blockSize: 30 * el.querySelectorAll("p").length }] }));
+          cb(entries as unknown as ResizeObserverEntry[], {} as ResizeObserver);
+        }
+      });
+      // A third page begins: the answer is drawn a window at a time from here.
+      act(() => view.rerender(wrap(upTo(21))));
+      expect(md().hasAttribute("data-windowed")).toBe(true);
+      // Measured, the first page (270 px) and the second (90 px as last measured) stand
+      // within 600 px of the end: the first page is in view, and drawn.
+      expect(md().textContent).toContain("Paragraph 0:");
+    } finally {
+      drawBudget.chars = budget;
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe("blocksToDraw", () => {
   const blocks = ["aaaa", "bbbb", "cccc", "dddd"];
   it.each<[string, number | null, number, { count: number; length: number }]>([

@@ -201,8 +201,9 @@ export const Markdown = memo(function Markdown({
           const page = <Page key={i} blocks={blocks} openLast={tailOpen && i === pages.length - 1} />;
           if (i >= fullPages && !boxOpenPage) return page;
           // A full page never changes again: out of view, the engine may skip it entirely.
+          // Measured already, for the window of pages this text may come to be drawn in.
           return (
-            <div className="md-page" data-open={i < fullPages ? undefined : ""} key={i}>
+            <div className="md-page" data-open={i < fullPages ? undefined : ""} key={i} ref={win.slotRef(i)}>
               {page}
             </div>
           );

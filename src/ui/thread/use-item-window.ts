@@ -202,9 +202,14 @@ export function useItemWindow<T extends object>({
     };
   }, [scrollerRef, windowed, follow]);
 
-  // Drawn items are measured when they appear and whenever they change size.
+  // Drawn items are measured when they appear and whenever they change size;
+  // a list that may come to be windowed also while it is drawn whole (boxes
+  // given `slotRef`), so the window it switches to stands on real heights.
+  // On estimates, the first windowed frame could leave out an item in view,
+  // only to put it back once measured.
+  const mayWindow = Number.isFinite(minItems);
   useLayoutEffect(() => {
-    if (!windowed || typeof ResizeObserver === "undefined") return;
+    if (!mayWindow || typeof ResizeObserver === "undefined") return;
     const ro = new ResizeObserver((entries) => {
       let changed = false;
       // Only an item above the noted one moves it. When nothing above changed, the view
@@ -231,7 +236,7 @@ export function useItemWindow<T extends object>({
       ro.disconnect();
       observer.current = null;
     };
-  }, [windowed, holdAnchor, follow]);
+  }, [mayWindow, holdAnchor, follow]);
 
   // A new list's first frame drawn, the overscan follows in the next.
   const head = items[0];
