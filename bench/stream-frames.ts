@@ -16,7 +16,10 @@
 // window of pages at a time, so that is a window of it).
 //
 // Environment: RATES (KB/s, comma-separated; default "20,100"), VELDRANE_RENDERING
-// (default: the path a person on this machine gets, see user-rendering.ts).
+// (default: the path a person on this machine gets, see user-rendering.ts),
+// STALLS=1 (also print every streamed frame over 50 ms with the answer as the
+// frames before and after it found it: windowed or not, pages, blocks and
+// characters in the document, still pending or not).
 import { longAnswer } from "../agent-sim/src/replies.ts";
 import { inPage, type App } from "../e2e/support";
 import { userRendering } from "./user-rendering";
@@ -68,13 +71,22 @@ async function streamed(app: App): Promise<FrameFigures> {
   await inPage(
     app.driver,
     `async (lastText, lastCode, tab) => {
-       const probe = (window.__frames = { times: [], lastDelta: 0, done: 0 });
+       const probe = (window.__frames = { times: [], answer: [], lastDelta: 0, done: 0 });
        probe.unlisten = await window.__veldrane.listen("rpc:event", (payload) => {
          if (payload && typeof payload.data === "string" && payload.data.includes(lastText)) probe.lastDelta = performance.now();
        });
        const root = document.querySelector(tab);
        const onFrame = (t) => {
          probe.times.push(t);
+         const mds = root.querySelectorAll(".md");
+         const md = mds[mds.length - 1];
+         probe.answer.push(md ? {
+           windowed: md.hasAttribute("data-windowed"),
+           pages: md.querySelectorAll(":scope > .md-page").length,
+           blocks: md.querySelectorAll(":scope > .md-page > *, :scope > :not(.md-page)").length,
+           chars: md.textContent.length,
+           pending: !!md.closest('[data-pending="true"]'),
+         } : null);
          const pres = root.querySelectorAll(".md pre");
          const last = pres[pres.length - 1];
          if (probe.lastDelta && last && last.textContent.includes(lastCode)) {
@@ -97,6 +109,12 @@ async function streamed(app: App): Promise<FrameFigures> {
   );
   await send(app, "long");
   const result = await waitForProbe(app);
+  if (process.env.STALLS === "1") {
+    const answer = await inPage<unknown[]>(app.driver, `() => window.__frames.answer`);
+    result.intervals.forEach((interval, i) => {
+      if (interval > 50) console.log(`  frame ${i + 1}: ${Math.round(interval)} ms   ${JSON.stringify(answer[i])} -> ${JSON.stringify(answer[i + 1])}`);
+    });
+  }
   return figures(result.intervals, result.done - result.lastDelta);
 }
 
