@@ -35,7 +35,7 @@ import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { SessionStore } from "../agent-sim/src/session-store.ts";
-import { inPage, privateKiB, proportionalKiB, residentKiB, waitFor, webProcesses, type App } from "../e2e/support";
+import { inPage, memoryKiB, residentKiB, waitFor, webProcesses, type App } from "../e2e/support";
 import { press } from "../e2e/keys";
 import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 import { userRendering } from "./user-rendering";
@@ -62,12 +62,13 @@ async function measure(app: App, label: string, settleMs = SETTLE_MS): Promise<v
   await sleep(settleMs);
   const web = webProcesses(app.pid);
   const elements = await app.driver.executeScript<number>("return document.getElementsByTagName('*').length");
+  const webMemory = web.map(memoryKiB);
   const row = {
     label,
     host: mib(residentKiB(app.pid)),
     web: mib(web.reduce((sum, pid) => sum + residentKiB(pid), 0)),
-    webPss: mib(web.reduce((sum, pid) => sum + proportionalKiB(pid), 0)),
-    webPrivate: mib(web.reduce((sum, pid) => sum + privateKiB(pid), 0)),
+    webPss: mib(webMemory.reduce((sum, m) => sum + m.pss, 0)),
+    webPrivate: mib(webMemory.reduce((sum, m) => sum + m.priv, 0)),
     elements,
   };
   rows.push(row);
@@ -83,6 +84,11 @@ function format(r: Row): string {
     `  web Pss ${r.webPss.toFixed(0).padStart(5)} MiB   web private ${r.webPrivate.toFixed(0).padStart(5)} MiB${growth(r.webPrivate, start?.webPrivate ?? 0)}` +
     `  elements ${String(r.elements).padStart(7)}`
   );
+}
+
+/** Clicks the row of the saved session `name` in the sidebar. */
+function openSession(app: App, name: string): Promise<unknown> {
+  return inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, name);
 }
 
 /** Ctrl+N, and the thread empty. */
@@ -154,21 +160,16 @@ try {
   const newChatRow = rows[rows.length - 1];
 
   if (session) {
-    await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, session);
+    await openSession(app, session);
     await answerSettled(app, ANSWERS);
     await measure(app, "the conversation opened again");
   } else console.log("(the conversation was not in the sidebar; not opened again)");
 
-  await inPage(app.driver, `(tab, name) => document.querySelector(tab + ' [data-session="' + name + '"] .session-open').click()`, VISIBLE_TAB, OTHER_SESSION);
-  await waitFor(
-    () =>
-      inPage<boolean>(
-        app.driver,
-        `(tab) => Array.from(document.querySelectorAll(tab + ' [data-testid="message"]')).length === 2`,
-        VISIBLE_TAB,
-      ),
-    { timeoutMs: 60_000, what: "the short session in the tab" },
-  );
+  await openSession(app, OTHER_SESSION);
+  await waitFor(async () => (await app.driver.findElements(By.css(`${VISIBLE_TAB} [data-testid="message"]`))).length === 2, {
+    timeoutMs: 60_000,
+    what: "the short session in the tab",
+  });
   await measure(app, `another session opened, ${RELEASE_MS / 1000} s later`, RELEASE_MS);
   const otherRow = rows[rows.length - 1];
 

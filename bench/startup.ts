@@ -28,7 +28,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:f
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { descendants, isAlive, repoRoot, simAgentCli } from "../e2e/support";
+import { descendants, isAlive, memoryKiB, repoRoot, simAgentCli } from "../e2e/support";
 import { processName } from "../e2e/support/processes";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
@@ -71,17 +71,6 @@ class MapWatch {
 
   stop(): void {
     this.xev.kill();
-  }
-}
-
-/** PSS and private memory of one process in KiB; zeros when it is gone. */
-function memoryKiB(pid: number): { pss: number; priv: number } {
-  try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)\\s+kB`, "m").exec(rollup)?.[1] ?? 0);
-    return { pss: field("Pss"), priv: field("Private_Clean") + field("Private_Dirty") };
-  } catch {
-    return { pss: 0, priv: 0 };
   }
 }
 

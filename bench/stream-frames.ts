@@ -27,6 +27,7 @@ import { launchOnWorkspace, send, VISIBLE_TAB } from "../e2e/thread-driver";
 
 const CHUNK = 600;
 const RATES = (process.env.RATES ?? "20,100").split(",").map(Number);
+const STALLS = process.env.STALLS === "1";
 const answer = longAnswer();
 const sections = answer.match(/^## Section \d+$/gm)?.length ?? 0;
 // The last section's code line: on screen means the answer is all drawn.
@@ -70,7 +71,7 @@ function print(label: string, f: FrameFigures): void {
 async function streamed(app: App): Promise<FrameFigures> {
   await inPage(
     app.driver,
-    `async (lastText, lastCode, tab) => {
+    `async (lastText, lastCode, tab, stalls) => {
        const probe = (window.__frames = { times: [], answer: [], lastDelta: 0, done: 0 });
        probe.unlisten = await window.__veldrane.listen("rpc:event", (payload) => {
          if (payload && typeof payload.data === "string" && payload.data.includes(lastText)) probe.lastDelta = performance.now();
@@ -78,9 +79,10 @@ async function streamed(app: App): Promise<FrameFigures> {
        const root = document.querySelector(tab);
        const onFrame = (t) => {
          probe.times.push(t);
-         const mds = root.querySelectorAll(".md");
+         // Only when asked for: reading the answer every frame is work inside the frames measured.
+         const mds = stalls ? root.querySelectorAll(".md") : [];
          const md = mds[mds.length - 1];
-         probe.answer.push(md ? {
+         if (stalls) probe.answer.push(md ? {
            windowed: md.hasAttribute("data-windowed"),
            pages: md.querySelectorAll(":scope > .md-page").length,
            blocks: md.querySelectorAll(":scope > .md-page > *, :scope > :not(.md-page)").length,
@@ -106,10 +108,11 @@ async function streamed(app: App): Promise<FrameFigures> {
     lastText,
     lastCode,
     VISIBLE_TAB,
+    STALLS,
   );
   await send(app, "long");
   const result = await waitForProbe(app);
-  if (process.env.STALLS === "1") {
+  if (STALLS) {
     const answer = await inPage<unknown[]>(app.driver, `() => window.__frames.answer`);
     result.intervals.forEach((interval, i) => {
       if (interval > 50) console.log(`  frame ${i + 1}: ${Math.round(interval)} ms   ${JSON.stringify(answer[i])} -> ${JSON.stringify(answer[i + 1])}`);

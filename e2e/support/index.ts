@@ -5,5 +5,5 @@ export { screenshot, screenshotDisplay } from "./screenshot";
 export { waitFor } from "./wait";
 export { splashDone } from "./splash";
 export { appBinary, fixtureCli, fixturesDir, repoRoot, simAgentCli, artifactsDir } from "./paths";
-export { agentPids, descendants, isAlive, privateKiB, proportionalKiB, residentKiB, webProcesses } from "./processes";
+export { agentPids, descendants, isAlive, memoryKiB, privateKiB, proportionalKiB, residentKiB, webProcesses } from "./processes";
 export { chooseInFileDialog, cancelFileDialog } from "./file-dialog";

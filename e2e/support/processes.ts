@@ -69,26 +69,26 @@ export function residentKiB(pid: number): number {
   }
 }
 
-/** Proportional memory of one process in KiB (Pss: shared pages split among their users), 0 when it is gone. */
-export function proportionalKiB(pid: number): number {
-  try {
-    const match = /^Pss:\s+(\d+)\s+kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
-/** Memory that is one process's own in KiB (Private_Clean + Private_Dirty), 0 when it is gone. */
-export function privateKiB(pid: number): number {
+/**
+ * Proportional (Pss: shared pages split among their users) and private
+ * (Private_Clean + Private_Dirty: the process's own) memory of one process in
+ * KiB, from /proc/<pid>/smaps_rollup; zeros when it is gone.
+ */
+export function memoryKiB(pid: number): { pss: number; priv: number } {
   try {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
     const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)\\s+kB`, "m").exec(rollup)?.[1] ?? 0);
-    return field("Private_Clean") + field("Private_Dirty");
+    return { pss: field("Pss"), priv: field("Private_Clean") + field("Private_Dirty") };
   } catch {
-    return 0;
+    return { pss: 0, priv: 0 };
   }
 }
+
+/** Proportional memory of one process in KiB (Pss), 0 when it is gone. */
+export const proportionalKiB = (pid: number): number => memoryKiB(pid).pss;
+
+/** Memory that is one process's own in KiB (Private_Clean + Private_Dirty), 0 when it is gone. */
+export const privateKiB = (pid: number): number => memoryKiB(pid).priv;
 
 /** The web view's content processes below the host `pid`. */
 export function webProcesses(pid: number): number[] {

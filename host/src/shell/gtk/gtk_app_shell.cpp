@@ -201,12 +201,13 @@ void GtkAppShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
   // A batch the page was running is gone with it; the next goes to the new page.
   self->delivery_->queue.batch_taken();
   if (self->exiting_) return;
-  if (!self->page_recovery_.reload_after(page_end(reason), PageRecovery::Clock::now())) {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) g_warning("the page's web process ended again; not loading it again");
+  const PageEnd end = page_end(reason);
+  if (!self->page_recovery_.reload_after(end, PageRecovery::Clock::now())) {
+    if (end != PageEnd::OnPurpose) g_warning("the page's web process ended again; not loading it again");
     return;
   }
   g_warning("the page's web process %s; loading the page again",
-            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "passed its memory limit");
+            end == PageEnd::Crashed ? "crashed" : "passed its memory limit");
   // A new web process, and the page starts over: the agent lives on in the host
   // and announces its tabs to the new page (the page's start asks it to).
   webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
